@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Inpaint.h"
+
+namespace fillfront {
+
+// W columns of H cells: Grid(x, y) is column x, then element y.  Each
+// column is one allocation.  Access makes no bounds check; callers keep to
+// 0 <= x < W and 0 <= y < H.
+class Grid {
+ public:
+  // Builds a W x H grid with every Confidence 0.  Refuses (EOutOfMemory)
+  // a grid larger than the memory that is free, before allocating, and
+  // turns an allocation failure into EOutOfMemory; nothing is left behind.
+  static std::unique_ptr<Grid> Build(int width, int height);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  Inpaint& operator()(int x, int y) { return columns_[x][y]; }
+  const Inpaint& operator()(int x, int y) const { return columns_[x][y]; }
+  Inpaint* Column(int x) { return columns_[x].get(); }
+
+  static constexpr std::uint64_t kCellBytes = sizeof(Inpaint);
+
+ private:
+  Grid() = default;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::unique_ptr<Inpaint[]>> columns_;
+};
+
+// The memory that a new grid of width x height cells may use: what the
+// system reports as available, plus what the grid being replaced frees.
+std::uint64_t AvailableMemoryBytes();
+
+}  // namespace fillfront

@@ -1,0 +1,74 @@
+#include "OpenCommand.h"
+
+#include <cstdlib>
+
+#include "RgbToLab.h"
+#include "TraceFile.h"
+#include "TraceLine.h"
+#include "platform/Exceptions.h"
+#include "platform/NumText.h"
+#include "platform/PictureFiles.h"
+#include "platform/SystemMemory.h"
+
+namespace fillfront {
+
+std::string TracePathFromEnvironment() {
+  const char* value = std::getenv("FILLFRONT_TRACE_PATH");
+  if (value != nullptr && *value != '\0') return value;
+  return kDefaultTracePath;
+}
+
+std::uint64_t MaxPicturePixels() {
+  const std::uint64_t memory = PhysicalMemoryBytes();
+  if (memory == 0) return UINT64_MAX;
+  return memory / (sizeof(TColor) + Grid::kCellBytes);
+}
+
+void ConvertPixels(Workspace& ws, TraceFile* trace) {
+  const int w = ws.W();
+  const int h = ws.H();
+  Grid& grid = *ws.grid;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const TColor c = ws.Image1.GetCanvas().Pixel(x, y);
+      Inpaint& cell = grid(x, y);
+      RgbToLab(cell, RedOf(c), GreenOf(c), BlueOf(c));
+      if (trace != nullptr) {
+        char* line = trace->Reserve(kMaxTraceLine);
+        trace->Commit(FormatTraceLine(line, x, y, cell.L, cell.A, cell.B));
+      }
+    }
+  }
+}
+
+void OpenCommand(Workspace& ws, Host& host) {
+  TraceFile trace;
+  if (ws.tracePath) {
+    try {
+      trace.Open(*ws.tracePath);
+    } catch (const EFileError& e) {
+      host.ShowMessage(e.Message());
+    }
+  }
+
+  if (const auto chosen = host.ChooseFile())
+    ws.Image1.SetPicture(LoadPictureFromFile(*chosen, MaxPicturePixels()));
+
+  const int w = ws.W();
+  const int h = ws.H();
+  host.SetOuterSize(w, h);
+
+  // The old grid goes first, so that the new one has its memory; should the
+  // new one fail, the program is left with no grid rather than one of the
+  // wrong size.
+  ws.grid.reset();
+  ws.grid = Grid::Build(w, h);
+
+  ws.readouts.Edit4 = IntToStr(h);
+  ws.readouts.Edit5 = IntToStr(w);
+
+  ConvertPixels(ws, trace.IsOpen() ? &trace : nullptr);
+  trace.Close();
+}
+
+}  // namespace fillfront

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "grid/OpenCommand.h"
+#include "platform/Exceptions.h"
+#include "platform/ImageWriters.h"
+#include "support/RecordingHost.h"
+#include "support/TempDir.h"
+
+namespace fillfront {
+namespace {
+
+using testing::ReadFile;
+using testing::RecordingHost;
+using testing::TempDir;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start) + "<no line end>");
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+class OpenCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ws.tracePath = dir / "cp.txt"; }
+
+  std::string SaveBitmap(const std::string& name, const Bitmap& b) {
+    const std::string path = dir / name;
+    SaveBmp24(b, path);
+    return path;
+  }
+  void Open(std::optional<std::string> file) {
+    host.files.push_back(std::move(file));
+    OpenCommand(ws, host);
+  }
+  std::vector<std::string> Trace() { return Lines(ReadFile(*ws.tracePath)); }
+
+  TempDir dir;
+  Workspace ws;
+  RecordingHost host;
+};
+
+TEST_F(OpenCommandTest, CancellingTheFirstOpenProcessesTheBlankView) {
+  Open(std::nullopt);
+  EXPECT_EQ(host.outerSizes, (std::vector<std::pair<int, int>>{{342, 512}}));
+  EXPECT_EQ(ws.readouts.Edit4, "512");
+  EXPECT_EQ(ws.readouts.Edit5, "342");
+  ASSERT_TRUE(ws.grid);
+  EXPECT_EQ(ws.grid->Width(), 342);
+  EXPECT_EQ(ws.grid->Height(), 512);
+  const auto lines = Trace();
+  ASSERT_EQ(lines.size(), 175104u);
+  EXPECT_EQ(lines[0], " (0 , 0)_b = 142.478876  ,  -0.003354  ,  0.006357  ");
+  EXPECT_EQ(lines[343], " (1 , 1)_b = 142.478876  ,  -0.003354  ,  0.006357  ");
+  EXPECT_EQ(lines.back(), " (341 , 511)_b = 142.478876  ,  -0.003354  ,  0.006357  ");
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(OpenCommandTest, ThreeByTwoBitmapGivesSixLinesRowByRow) {
+  Bitmap b(3, 2);
+  b.SetPixel(0, 0, RGB(0, 0, 0));
+  b.SetPixel(1, 0, RGB(255, 0, 0));
+  b.SetPixel(2, 0, RGB(0, 255, 0));
+  b.SetPixel(0, 1, RGB(0, 0, 255));
+  b.SetPixel(1, 1, RGB(128, 128, 128));
+  b.SetPixel(2, 1, RGB(0, 0, 2));
+  Open(SaveBitmap("small.bmp", b));
+  EXPECT_EQ(ws.W(), 3);
+  EXPECT_EQ(ws.H(), 2);
+  EXPECT_EQ(host.outerSizes.back(), std::make_pair(3, 2));
+  EXPECT_EQ(ws.readouts.Edit4, "2");
+  EXPECT_EQ(ws.readouts.Edit5, "3");
+  EXPECT_EQ(Trace(), (std::vector<std::string>{
+                         " (0 , 0)_b = 0.000000  ,  0.000000  ,  0.000000  ",
+                         " (1 , 0)_b = 78.596298  ,  109.421888  ,  91.812211  ",
+                         " (2 , 0)_b = 125.722603  ,  -117.743015  ,  113.639878  ",
+                         " (0 , 1)_b = 49.981413  ,  108.183133  ,  -147.354342  ",
+                         " (1 , 1)_b = 109.948977  ,  -0.002665  ,  0.005053  ",
+                         " (2 , 1)_b = 1.303805  ,  9.161875  ,  -22.045370  "}));
+  ASSERT_EQ(ws.grid->Width(), 3);
+  EXPECT_EQ((*ws.grid)(2, 1).Confidence, 0.0f);
+}
+
+TEST_F(OpenCommandTest, ASecondPictureReplacesGridAndTrace) {
+  Open(SaveBitmap("a.bmp", Bitmap(4, 3)));
+  (*ws.grid)(1, 1).Confidence = 1.0f;
+  Open(SaveBitmap("b.bmp", Bitmap(2, 5, RGB(1, 1, 1))));
+  ASSERT_EQ(ws.grid->Width(), 2);
+  ASSERT_EQ(ws.grid->Height(), 5);
+  EXPECT_EQ((*ws.grid)(1, 1).Confidence, 0.0f);
+  const auto lines = Trace();
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[9], " (1 , 4)_b = 8.991442  ,  -0.000529  ,  0.001003  ");
+  EXPECT_EQ(ws.readouts.Edit4, "5");
+  EXPECT_EQ(ws.readouts.Edit5, "2");
+}
+
+TEST_F(OpenCommandTest, CancelAfterALoadConvertsTheSamePictureAgain) {
+  Open(SaveBitmap("a.bmp", Bitmap(3, 3, RGB(128, 128, 128))));
+  const std::string first = ReadFile(*ws.tracePath);
+  (*ws.grid)(0, 0).Confidence = 1.0f;
+  Open(std::nullopt);
+  EXPECT_EQ(ReadFile(*ws.tracePath), first);
+  EXPECT_EQ((*ws.grid)(0, 0).Confidence, 0.0f);
+}
+
+struct BadFile {
+  const char* name;
+  std::string bytes;
+  const char* messagePart;
+};
+
+class OpenRefusal : public OpenCommandTest, public ::testing::WithParamInterface<BadFile> {};
+
+// A file that cannot be loaded ends the command after the trace file was
+// emptied, with the picture, grid, size and readouts as they were.
+TEST_P(OpenRefusal, LeavesEverythingButTheEmptiedTrace) {
+  Open(SaveBitmap("good.bmp", Bitmap(4, 3)));
+  const Grid* gridBefore = ws.grid.get();
+  const Readouts readoutsBefore = ws.readouts;
+  const auto sizesBefore = host.outerSizes.size();
+  const BadFile bad = GetParam();
+  std::string path = dir / bad.name;
+  if (!bad.bytes.empty()) testing::WriteFile(path, bad.bytes);
+  try {
+    Open(path);
+    FAIL() << "no error for " << bad.name;
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find(bad.messagePart), std::string::npos) << e.Message();
+  }
+  EXPECT_EQ(ws.grid.get(), gridBefore);
+  EXPECT_EQ(ws.W(), 4);
+  EXPECT_EQ(ws.H(), 3);
+  EXPECT_EQ(ws.readouts.Edit4, readoutsBefore.Edit4);
+  EXPECT_EQ(ws.readouts.Edit5, readoutsBefore.Edit5);
+  EXPECT_EQ(host.outerSizes.size(), sizesBefore);
+  EXPECT_EQ(ReadFile(*ws.tracePath), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OpenRefusal,
+    ::testing::Values(BadFile{"text.bmp", "this is not a picture", "BM"},
+                      BadFile{"missing.bmp", "", "No such file or directory"},
+                      BadFile{"picture.png", "\x89PNG\r\n", "Unknown picture file extension (.png)"}),
+    [](const auto& tp) { const std::string n = tp.param.name; return n.substr(0, n.find('.')); });
+
+TEST_F(OpenCommandTest, ATraceThatCannotBeCreatedIsReportedOnceAndConversionGoesOn) {
+  ws.tracePath = dir / "no-such-folder/cp.txt";
+  Open(SaveBitmap("a.bmp", Bitmap(2, 2, RGB(0, 0, 0))));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].find(*ws.tracePath), std::string::npos);
+  EXPECT_NE(host.messages[0].find("No such file or directory"), std::string::npos);
+  ASSERT_TRUE(ws.grid);
+  EXPECT_EQ((*ws.grid)(1, 1).L, 0.0);
+  EXPECT_EQ((*ws.grid)(1, 1).Fx, 16.0 / 116.0);
+}
+
+TEST_F(OpenCommandTest, WithoutATracePathNothingIsWritten) {
+  ws.tracePath.reset();
+  Open(SaveBitmap("a.bmp", Bitmap(2, 2)));
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "cp.txt"));
+  EXPECT_EQ(ws.grid->Width(), 2);
+}
+
+// An icon is shown and sized for, but its pixels cannot be read: the
+// command fails at the first pixel, with no trace line written.
+TEST_F(OpenCommandTest, AnIconLoadsButCannotBeConverted) {
+  // A 2 x 2 icon of 32-bit pixels with its AND mask.
+  std::string ico("\0\0\1\0\1\0", 6);
+  const std::string entryTail("\2\2\0\0\1\0\x20\0", 8);
+  const std::uint32_t dibSize = 40 + 16 + 8;
+  ico += entryTail;
+  ico += std::string(reinterpret_cast<const char*>(&dibSize), 4);
+  const std::uint32_t offset = 22;
+  ico += std::string(reinterpret_cast<const char*>(&offset), 4);
+  std::string dib(40, '\0');
+  const std::uint32_t hdr = 40, w = 2, h = 4;
+  const std::uint16_t planes = 1, bits = 32;
+  std::memcpy(&dib[0], &hdr, 4);
+  std::memcpy(&dib[4], &w, 4);
+  std::memcpy(&dib[8], &h, 4);
+  std::memcpy(&dib[12], &planes, 2);
+  std::memcpy(&dib[14], &bits, 2);
+  ico += dib;
+  ico += std::string(16, '\x7f');
+  ico += std::string(8, '\0');
+  const std::string path = dir / "pic.ico";
+  testing::WriteFile(path, ico);
+  try {
+    Open(path);
+    FAIL() << "an icon was converted";
+  } catch (const EInvalidGraphicOperation& e) {
+    EXPECT_EQ(e.Message(), "Can only modify an image if it contains a bitmap");
+  }
+  EXPECT_EQ(ws.W(), 2);
+  EXPECT_EQ(ws.readouts.Edit4, "2");
+  EXPECT_EQ(host.outerSizes.back(), std::make_pair(2, 2));
+  EXPECT_EQ(ReadFile(*ws.tracePath), "");
+}
+
+}  // namespace
+}  // namespace fillfront
