@@ -1,0 +1,92 @@
+#include "RegionRemoval.h"
+
+#include <algorithm>
+
+namespace fillfront {
+
+namespace {
+
+enum class RowState { Outside, OnRun, Inside };
+
+void RowPass(const Bitmap& src, Bitmap& dst, int w, int h) {
+  // The source view is the working area's size, so every read of the source
+  // within it is a pixel; only the result can be smaller.
+  const int storedW = std::min(w, dst.Width());
+  RowState state = RowState::Outside;
+  for (int y = 0; y < h; ++y) {
+    const TColor* in = src.Row(y);
+    TColor* out = y < dst.Height() ? dst.Row(y) : nullptr;
+    int lastRed = -1;  // column of the row's last red pixel
+    for (int x = w - 1; x >= 0; --x)
+      if (in[x] == kRed) {
+        lastRed = x;
+        break;
+      }
+    for (int x = 0; x < w; ++x) {
+      const bool p = in[x] == kRed;
+      const bool n = x + 1 < w && in[x + 1] == kRed;
+      bool white = false;
+      switch (state) {
+        case RowState::Outside:
+        case RowState::OnRun:
+          if (!p) break;  // (OnRun only ever meets red pixels)
+          if (n)
+            state = RowState::OnRun;
+          else
+            state = lastRed > x ? RowState::Inside : RowState::Outside;
+          break;
+        case RowState::Inside:
+          if (p)
+            state = RowState::Outside;
+          else
+            white = true;
+          break;
+      }
+      if (out != nullptr && x < storedW) out[x] = white ? kWhite : in[x];
+    }
+  }
+}
+
+void ColumnPass(const Bitmap& src, Bitmap& dst, int w, int h) {
+  const int storedW = std::min(w, dst.Width());
+  const int storedH = std::min(h, dst.Height());
+  // Walk rows top to bottom with one flag per column; the same visits as
+  // column after column, in an order that reads memory a row at a time.
+  std::vector<char> outlineSeen(static_cast<std::size_t>(std::max(storedW, 0)), 0);
+  for (int y = 0; y < storedH; ++y) {
+    const TColor* in = src.Row(y);
+    TColor* out = dst.Row(y);
+    for (int x = 0; x < storedW; ++x) {
+      if (outlineSeen[x]) continue;
+      if (out[x] == kWhite)
+        out[x] = in[x];
+      else if (out[x] == kRed)
+        outlineSeen[x] = 1;
+    }
+  }
+}
+
+}  // namespace
+
+void RemoveRegion(const Canvas& source, Canvas& result, int w, int h) {
+  RowPass(source.GetBitmap(), result.GetBitmap(), w, h);
+  ColumnPass(source.GetBitmap(), result.GetBitmap(), w, h);
+  result.MarkAllChanged();
+}
+
+void RemoveRegion(Workspace& ws) {
+  // The source is read first, so a picture that is not a bitmap fails
+  // before the result view is touched.
+  Canvas& source = ws.Image1.GetCanvas();
+  Canvas& result = ws.Image2.GetCanvas();
+  RemoveRegion(source, result, ws.W(), ws.H());
+}
+
+void ClearCanvases(Workspace& ws) {
+  Rect r{0, 0, ws.Image1.Width(), ws.Image1.Height()};
+  ws.Image1.GetCanvas().FillRect(r);
+  r = Rect{0, 0, ws.Image1.Width(), ws.Image1.Height()};
+  ws.Image2.GetCanvas().FillRect(r);
+}
+
+}  // namespace fillfront

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "marking/RegionRemoval.h"
+#include "platform/Exceptions.h"
+#include "support/AsciiPicture.h"
+
+namespace fillfront {
+namespace {
+
+using testing::FromAscii;
+using testing::ToAscii;
+using Art = std::vector<std::string>;
+
+Art Remove(const Art& source) {
+  Bitmap src = FromAscii(source);
+  Bitmap dst(342, 512);
+  Canvas s(src), d(dst);
+  RemoveRegion(s, d, src.Width(), src.Height());
+  return ToAscii(dst, src.Width(), src.Height());
+}
+
+struct RowCase {
+  const char* name;
+  const char* source;  // one row of width 12
+  const char* result;
+};
+
+class RowPassCases : public ::testing::TestWithParam<RowCase> {};
+
+// The row under test lies below a row of red, so that the column pass keeps
+// every white pixel that the row pass painted.
+TEST_P(RowPassCases, PaintsWhiteBetweenCrossings) {
+  const RowCase c = GetParam();
+  const Art result = Remove({"RRRRRRRRRRRR", c.source});
+  EXPECT_EQ(result[1], c.result) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RowPassCases,
+    ::testing::Values(
+        //                 x: 012345678901
+        RowCase{"two_single_pixels", "..R..R......", "..RWWR......"},
+        RowCase{"entering_run", "..RR..R.....", "..RRWWR....."},
+        RowCase{"far_side_run_starts_new_region", "..R..RR..R..", "..RWWRRWWR.."},
+        RowCase{"far_side_run_with_nothing_after", "..R..RR.....", "..RWWRR....."},
+        RowCase{"single_pixel", ".....R......", ".....R......"},
+        RowCase{"single_run", "...RRRRR....", "...RRRRR...."},
+        RowCase{"last_column", "...R.......R", "...RWWWWWWWR"},
+        RowCase{"no_red", "............", "............"},
+        RowCase{"white_picture_pixels_are_copied", "W.R.W.R.W...", "W.RWWWR.W..."}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST(RegionRemoval, ClosedRectangleIsWhiteInside) {
+  EXPECT_EQ(Remove({"..........",
+                    "..RRRRRR..",
+                    "..R....R..",
+                    "..R....R..",
+                    "..RRRRRR..",
+                    ".........."}),
+            (Art{"..........",
+                 "..RRRRRR..",
+                 "..RWWWWR..",
+                 "..RWWWWR..",
+                 "..RRRRRR..",
+                 ".........."}));
+}
+
+// White above the first red pixel of its column gets the picture back;
+// white below it stays.
+TEST(RegionRemoval, ColumnPassRestoresWhiteAboveTheFirstRed) {
+  EXPECT_EQ(Remove({"R...R.",
+                    "R.R.R.",
+                    "RRRRRR"}),
+            (Art{"R...R.",
+                 "R.R.R.",
+                 "RRRRRR"}));
+  EXPECT_EQ(Remove({"...R.....",
+                    "..R.R....",
+                    ".R...R...",
+                    "RRRRRRR.."}),
+            (Art{"...R.....",
+                 "..RWR....",
+                 ".RWWWR...",
+                 "RRRRRRR.."}));
+}
+
+TEST(RegionRemoval, OpenOutlineStillWhitensRowsItCrossesTwice) {
+  EXPECT_EQ(Remove({"..R...",
+                    ".R.R..",
+                    "R...R.",
+                    "......"}),
+            (Art{"..R...",
+                 ".RWR..",
+                 "RWWWR.",
+                 "......"}));
+}
+
+TEST(RegionRemoval, WithoutRedTheResultIsAnExactCopy) {
+  Bitmap src(30, 20);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) src.SetPixel(x, y, RGB(x * 7, y * 11, (x * y) % 256));
+  src.SetPixel(3, 3, RGB(254, 0, 0));  // near red is picture
+  Bitmap dst(342, 512, RGB(1, 2, 3));
+  Canvas s(src), d(dst);
+  RemoveRegion(s, d, 30, 20);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) ASSERT_EQ(dst.Pixel(x, y), src.Pixel(x, y));
+  EXPECT_EQ(dst.Pixel(30, 0), RGB(1, 2, 3));
+  EXPECT_EQ(dst.Pixel(0, 20), RGB(1, 2, 3));
+}
+
+// The result view stays 342 x 512: a wider picture is cut at column 341, a
+// smaller one leaves the rest of the result as it was.
+TEST(RegionRemoval, OutputIsClippedToTheResultBitmap) {
+  struct Case {
+    int w, h;
+  };
+  for (const Case c : {Case{400, 300}, Case{100, 80}, Case{342, 600}}) {
+    Bitmap src(c.w, c.h);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) src.SetPixel(x, y, testing::PictureColour(x, y));
+    // an outline from column 330 to the picture's right edge on row 10..12
+    for (int x = c.w - 70; x < c.w; ++x) {
+      src.SetPixel(x, 10, kRed);
+      src.SetPixel(x, 12, kRed);
+    }
+    src.SetPixel(c.w - 70, 11, kRed);
+    src.SetPixel(c.w - 1, 11, kRed);
+    const TColor before = RGB(9, 9, 9);
+    Bitmap dst(342, 512, before);
+    Canvas s(src), d(dst);
+    RemoveRegion(s, d, c.w, c.h);
+    for (int y = 0; y < 512; ++y)
+      for (int x = 0; x < 342; ++x) {
+        TColor expected = before;
+        if (x < c.w && y < c.h) {
+          expected = src.Pixel(x, y);
+          if (y == 11 && x > c.w - 70 && x < c.w - 1) expected = kWhite;
+        }
+        ASSERT_EQ(dst.Pixel(x, y), expected) << c.w << "x" << c.h << " at " << x << "," << y;
+      }
+  }
+}
+
+TEST(RegionRemoval, RunningTwiceGivesTheSamePicture) {
+  Workspace ws;
+  Canvas& src = ws.Image1.GetCanvas();
+  src.pen.Color = kRed;
+  src.MoveTo(10, 10);
+  for (Point p : {Point{60, 15}, Point{40, 70}, Point{5, 40}, Point{10, 10}}) src.LineTo(p.x, p.y);
+  RemoveRegion(ws);
+  const Bitmap first = ws.Image2.GetCanvas().GetBitmap();
+  RemoveRegion(ws);
+  EXPECT_EQ(ws.Image2.GetCanvas().GetBitmap(), first);
+  EXPECT_EQ(first.Pixel(30, 30), kWhite);
+  EXPECT_EQ(first.Pixel(10, 10), kRed);
+  EXPECT_EQ(first.Pixel(100, 100), kWhite);  // the blank source copied
+}
+
+TEST(RegionRemoval, ANonBitmapSourceFailsBeforeTheResultIsTouched) {
+  Workspace ws;
+  Picture icon;
+  icon.kind = PictureKind::Icon;
+  icon.pixels = Bitmap(4, 4, kRed);
+  ws.Image1.SetPicture(std::move(icon));
+  EXPECT_THROW(RemoveRegion(ws), EInvalidGraphicOperation);
+  EXPECT_FALSE(ws.Image2.HasPicture());
+}
+
+TEST(Clearing, BeforeAnyOpenBothViewsBecomeWhite342By512) {
+  Workspace ws;
+  ClearCanvases(ws);
+  for (ImageView* v : {&ws.Image1, &ws.Image2}) {
+    const Bitmap& b = v->GetCanvas().GetBitmap();
+    ASSERT_EQ(b.Width(), 342);
+    ASSERT_EQ(b.Height(), 512);
+    EXPECT_EQ(b, Bitmap(342, 512));
+  }
+}
+
+TEST(Clearing, UsesTheSourceSizeOnBothViews) {
+  struct Case {
+    int w, h;
+  };
+  for (const Case c : {Case{100, 80}, Case{600, 700}}) {
+    Workspace ws;
+    Picture p;
+    p.kind = PictureKind::Bitmap;
+    p.pixels = Bitmap(c.w, c.h, RGB(5, 6, 7));
+    ws.Image1.SetPicture(std::move(p));
+    ws.Image2.GetCanvas().FillRect({0, 0, 342, 512});
+    ws.Image2.GetCanvas().BrushColor = kWhite;
+    Bitmap& result = ws.Image2.GetCanvas().GetBitmap();
+    for (int y = 0; y < 512; ++y)
+      for (int x = 0; x < 342; ++x) result.SetPixel(x, y, RGB(1, 1, 1));
+    const Point penBefore = ws.Image1.GetCanvas().PenPos();
+    ClearCanvases(ws);
+    EXPECT_EQ(ws.Image1.GetCanvas().GetBitmap(), Bitmap(c.w, c.h));
+    EXPECT_EQ(ws.Image1.GetCanvas().PenPos(), penBefore);
+    for (int y = 0; y < 512; ++y)
+      for (int x = 0; x < 342; ++x)
+        ASSERT_EQ(result.Pixel(x, y), (x < c.w && y < c.h) ? kWhite : RGB(1, 1, 1))
+            << c.w << "x" << c.h << " at " << x << "," << y;
+  }
+}
+
+TEST(Clearing, ANonBitmapSourceClearsNeitherView) {
+  Workspace ws;
+  ws.Image2.GetCanvas().SetPixel(0, 0, kRed);
+  Picture icon;
+  icon.kind = PictureKind::Icon;
+  icon.pixels = Bitmap(4, 4, kRed);
+  ws.Image1.SetPicture(std::move(icon));
+  EXPECT_THROW(ClearCanvases(ws), EInvalidGraphicOperation);
+  EXPECT_EQ(ws.Image2.GetCanvas().Pixel(0, 0), kRed);
+}
+
+}  // namespace
+}  // namespace fillfront
