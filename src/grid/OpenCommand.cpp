@@ -24,23 +24,6 @@ std::uint64_t MaxPicturePixels() {
   return memory / (sizeof(TColor) + Grid::kCellBytes);
 }
 
-void ConvertPixels(Workspace& ws, TraceFile* trace) {
-  const int w = ws.W();
-  const int h = ws.H();
-  Grid& grid = *ws.grid;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const TColor c = ws.Image1.GetCanvas().Pixel(x, y);
-      Inpaint& cell = grid(x, y);
-      RgbToLab(cell, RedOf(c), GreenOf(c), BlueOf(c));
-      if (trace != nullptr) {
-        char* line = trace->Reserve(kMaxTraceLine);
-        trace->Commit(FormatTraceLine(line, x, y, cell.L, cell.A, cell.B));
-      }
-    }
-  }
-}
-
 void OpenCommand(Workspace& ws, Host& host) {
   TraceFile trace;
   if (ws.tracePath) {

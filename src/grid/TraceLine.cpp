@@ -9,7 +9,21 @@ namespace {
 
 __extension__ using U128 = unsigned __int128;
 
+// "00" to "99".
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 char* PutUnsigned(char* p, std::uint64_t v) {
+  if (v < 10) {
+    *p = static_cast<char>('0' + v);
+    return p + 1;
+  }
+  if (v < 100) {
+    std::memcpy(p, kDigitPairs + 2 * v, 2);
+    return p + 2;
+  }
   char tmp[24];
   int n = 0;
   do {
@@ -65,14 +79,23 @@ char* PutFixed6(char* p, double value) {
     }
   }
   if (negative) *p++ = '-';
-  const auto integerPart = static_cast<std::uint64_t>(scaled / 1000000u);
-  auto fractionPart = static_cast<std::uint32_t>(scaled % 1000000u);
+  std::uint64_t integerPart;
+  std::uint32_t fractionPart;
+  if ((scaled >> 64) == 0) {  // the common case: 64-bit division is much cheaper
+    const auto s64 = static_cast<std::uint64_t>(scaled);
+    integerPart = s64 / 1000000u;
+    fractionPart = static_cast<std::uint32_t>(s64 % 1000000u);
+  } else {
+    integerPart = static_cast<std::uint64_t>(scaled / 1000000u);
+    fractionPart = static_cast<std::uint32_t>(scaled % 1000000u);
+  }
   p = PutUnsigned(p, integerPart);
   *p++ = '.';
-  for (int i = 5; i >= 0; --i) {
-    p[i] = static_cast<char>('0' + fractionPart % 10);
-    fractionPart /= 10;
-  }
+  const std::uint32_t high = fractionPart / 10000u;
+  const std::uint32_t rest = fractionPart % 10000u;
+  std::memcpy(p, kDigitPairs + 2 * high, 2);
+  std::memcpy(p + 2, kDigitPairs + 2 * (rest / 100u), 2);
+  std::memcpy(p + 4, kDigitPairs + 2 * (rest % 100u), 2);
   return p + 6;
 }
 

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "grid/OpenCommand.h"
+#include "grid/RgbToLab.h"
+#include "grid/TraceFile.h"
+#include "grid/TraceLine.h"
 #include "platform/Exceptions.h"
 #include "platform/ImageWriters.h"
 #include "support/RecordingHost.h"
@@ -210,6 +213,55 @@ TEST_F(OpenCommandTest, AnIconLoadsButCannotBeConverted) {
   EXPECT_EQ(ws.readouts.Edit4, "2");
   EXPECT_EQ(host.outerSizes.back(), std::make_pair(2, 2));
   EXPECT_EQ(ReadFile(*ws.tracePath), "");
+}
+
+}  // namespace
+}  // namespace fillfront
+
+namespace fillfront {
+namespace {
+
+// The conversion is cut into blocks, spread over threads and reuses the
+// work of colours seen before; none of that may show.  A picture of many
+// blocks, with runs of repeated colours and random ones, gives the same
+// trace and cells as converting one pixel at a time.
+TEST(ConvertPixels, MatchesConvertingOnePixelAtATime) {
+  constexpr int w = 701, h = 157;
+  Bitmap b(w, h);
+  std::uint32_t state = 12345;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      state = state * 1664525u + 1013904223u;
+      const bool repeat = (x / 13 + y / 7) % 2 == 0;
+      b.SetPixel(x, y, repeat ? RGB(x % 5 * 50, y % 3 * 100, 7) : (state >> 8));
+    }
+  Workspace ws;
+  Picture p;
+  p.kind = PictureKind::Bitmap;
+  p.pixels = b;
+  ws.Image1.SetPicture(std::move(p));
+  ws.grid = Grid::Build(w, h);
+  testing::TempDir dir;
+  const std::string path = dir / "trace.txt";
+  {
+    TraceFile trace;
+    trace.Open(path);
+    ConvertPixels(ws, &trace);
+    trace.Close();
+  }
+  std::string expected;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const TColor c = b.Pixel(x, y);
+      Inpaint cell;
+      RgbToLab(cell, RedOf(c), GreenOf(c), BlueOf(c));
+      char line[kMaxTraceLine];
+      expected.append(line, FormatTraceLine(line, x, y, cell.L, cell.A, cell.B));
+      const Inpaint& got = (*ws.grid)(x, y);
+      ASSERT_EQ(std::memcmp(&got.L, &cell.L, 9 * sizeof(double)), 0) << x << "," << y;
+      ASSERT_EQ(got.Confidence, 0.0f);
+    }
+  EXPECT_TRUE(testing::ReadFile(path) == expected);
 }
 
 }  // namespace

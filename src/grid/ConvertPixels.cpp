@@ -1,0 +1,226 @@
+// Converting every pixel of the source view into the grid, and tracing it.
+//
+// The result must be exactly what converting and writing one pixel at a time
+// gives, so the work is only rearranged:
+//  1. The picture is cut into blocks of whole rows.  Worker threads convert
+//     blocks in any order; the calling thread writes their text to the trace
+//     strictly in block order, so the file is the same byte for byte.
+//  2. Each worker remembers the cells and the trace text of the colours it
+//     met last (a direct-mapped cache keyed by the colour value); a photograph
+//     repeats colours a great deal, and a hit skips the conversion and the
+//     number formatting.
+//  3. A block's cells are written column by column, so that the columns of
+//     the grid, each its own allocation, are touched in runs rather than one
+//     cell per column per row.
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "OpenCommand.h"
+#include "RgbToLab.h"
+#include "TraceFile.h"
+#include "TraceLine.h"
+
+namespace fillfront {
+
+namespace {
+
+constexpr std::size_t kPixelsPerBlock = 1 << 15;
+// The colour part of a line: three numbers of at most 11 characters (every
+// colour converts to values within +-1000), two separators and the end.
+constexpr std::size_t kMaxColourText = 64;
+// " (" x " , " y ")_b = " with ten-digit coordinates, and the colour part.
+constexpr std::size_t kMaxLineBytes = 31 + kMaxColourText;
+constexpr unsigned kCacheBits = 12;
+
+// The part of a trace line that depends only on the colour:
+// "L  ,  A  ,  B  \r\n".
+struct CachedColour {
+  TColor key = kInvalidColor;  // never a pixel's colour value
+  std::uint8_t textLength = 0;
+  char text[kMaxColourText];
+  Inpaint cell;
+};
+
+class ColourCache {
+ public:
+  ColourCache() : entries_(std::size_t{1} << kCacheBits) {}
+
+  const CachedColour& Get(TColor c, bool withText) {
+    // Mix the bits: neighbouring colours of a photograph must not collide.
+    const std::uint32_t slot = static_cast<std::uint32_t>((c * 2654435761u) >> (32 - kCacheBits));
+    CachedColour& e = entries_[slot];
+    if (e.key != c) {
+      e.key = c;
+      RgbToLab(e.cell, RedOf(c), GreenOf(c), BlueOf(c));
+      if (withText) {
+        char line[kMaxTraceLine];
+        // Format with x = y = 0 and keep what follows ")_b = ".
+        const std::size_t n = FormatTraceLine(line, 0, 0, e.cell.L, e.cell.A, e.cell.B);
+        constexpr std::size_t kPrefix = sizeof(" (0 , 0)_b = ") - 1;
+        static_assert(kMaxTraceLine >= kMaxColourText + kPrefix);
+        e.textLength = static_cast<std::uint8_t>(std::min(n - kPrefix, kMaxColourText));
+        std::memcpy(e.text, line + kPrefix, n - kPrefix);
+      }
+    }
+    return e;
+  }
+
+ private:
+  std::vector<CachedColour> entries_;
+};
+
+char* PutCoordinates(char* p, int x, int y) {
+  // " (x , y)_b = " for non-negative x and y.
+  char digits[12];
+  auto put = [&](int v) {
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    while (n > 0) *p++ = digits[--n];
+  };
+  std::memcpy(p, " (", 2);
+  p += 2;
+  put(x);
+  std::memcpy(p, " , ", 3);
+  p += 3;
+  put(y);
+  std::memcpy(p, ")_b = ", 6);
+  return p + 6;
+}
+
+struct Block {
+  int firstRow = 0;
+  int rows = 0;
+  std::vector<char> text;
+  std::size_t length = 0;
+  bool ready = false;
+};
+
+// Converts rows [firstRow, firstRow + rows) into the grid and, when
+// withText, the block's trace text.  `cells` is the worker's scratch row-major
+// copy of the block's cells.
+void ConvertBlock(const Bitmap& src, Grid& grid, int w, Block& block, ColourCache& cache,
+                  bool withText, std::vector<Inpaint>& cells) {
+  const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(block.rows);
+  if (cells.size() < pixels) cells.resize(pixels);
+  if (withText && block.text.size() < pixels * kMaxLineBytes) block.text.resize(pixels * kMaxLineBytes);
+  char* p = block.text.data();
+  Inpaint* out = cells.data();
+  for (int r = 0; r < block.rows; ++r) {
+    const int y = block.firstRow + r;
+    const TColor* row = src.Row(y);
+    for (int x = 0; x < w; ++x) {
+      const CachedColour& e = cache.Get(row[x], withText);
+      *out++ = e.cell;
+      if (withText) {
+        p = PutCoordinates(p, x, y);
+        std::memcpy(p, e.text, e.textLength);
+        p += e.textLength;
+      }
+    }
+  }
+  block.length = static_cast<std::size_t>(p - block.text.data());
+  // Into the grid column by column; the confidences stay as the grid has them.
+  for (int x = 0; x < w; ++x) {
+    Inpaint* column = grid.Column(x) + block.firstRow;
+    const Inpaint* from = cells.data() + x;
+    for (int r = 0; r < block.rows; ++r, from += w) {
+      const float confidence = column[r].Confidence;
+      column[r] = *from;
+      column[r].Confidence = confidence;
+    }
+  }
+}
+
+}  // namespace
+
+void ConvertPixels(Workspace& ws, TraceFile* trace) {
+  // The first pixel read is where a picture that is not a bitmap fails.
+  const Bitmap& src = ws.Image1.GetCanvas().GetBitmap();
+  const int w = ws.W();
+  const int h = ws.H();
+  Grid& grid = *ws.grid;
+  const bool withText = trace != nullptr;
+
+  const int rowsPerBlock =
+      std::max(1, static_cast<int>(kPixelsPerBlock / static_cast<std::size_t>(w)));
+  const int blockCount = (h + rowsPerBlock - 1) / rowsPerBlock;
+  const unsigned workers =
+      std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  // Blocks in flight at once: bounded, so memory stays small whatever the
+  // picture's size.
+  const int window = static_cast<int>(workers) * 2 + 1;
+
+  std::vector<Block> slots(static_cast<std::size_t>(window));
+  std::mutex mutex;
+  std::condition_variable changed;
+  int nextToTake = 0;     // next block a worker may start
+  int nextToWrite = 0;    // next block the trace needs
+  bool stop = false;
+
+  auto work = [&] {
+    ColourCache cache;
+    std::vector<Inpaint> cells;
+    for (;;) {
+      int index;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stop || nextToTake >= blockCount || nextToTake < nextToWrite + window; });
+        if (stop || nextToTake >= blockCount) return;
+        index = nextToTake++;
+      }
+      Block& block = slots[static_cast<std::size_t>(index % window)];
+      block.firstRow = index * rowsPerBlock;
+      block.rows = std::min(rowsPerBlock, h - block.firstRow);
+      ConvertBlock(src, grid, w, block, cache, withText, cells);
+      {
+        std::lock_guard lock(mutex);
+        block.ready = true;
+      }
+      changed.notify_all();
+    }
+  };
+
+  std::vector<std::thread> threads;
+  auto joinAll = [&] {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : threads) t.join();
+    threads.clear();
+  };
+
+  for (unsigned i = 0; i < workers; ++i) threads.emplace_back(work);
+  try {
+    while (nextToWrite < blockCount) {
+      Block* block;
+      {
+        std::unique_lock lock(mutex);
+        block = &slots[static_cast<std::size_t>(nextToWrite % window)];
+        changed.wait(lock, [&] { return block->ready; });
+      }
+      if (withText) trace->Append(block->text.data(), block->length);
+      {
+        std::lock_guard lock(mutex);
+        block->ready = false;
+        ++nextToWrite;
+      }
+      changed.notify_all();
+    }
+  } catch (...) {
+    joinAll();
+    throw;
+  }
+  joinAll();
+}
+
+}  // namespace fillfront
