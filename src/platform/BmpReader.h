@@ -11,4 +11,10 @@ namespace fillfront {
 // data + size).  Pixels that RLE data skips are black (0).
 Bitmap DecodeBmp(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels);
 
+namespace detail {
+// Decodes one image of an icon file: a DIB whose header height counts the
+// colour rows and the AND mask rows below them.  Transparent pixels are white.
+Bitmap DecodeIconImage(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels);
+}  // namespace detail
+
 }  // namespace fillfront

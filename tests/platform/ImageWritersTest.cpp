@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/BmpReader.h"
+#include "platform/Exceptions.h"
+#include "platform/ImageWriters.h"
+#include "support/TempDir.h"
+
+namespace fillfront {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::uint32_t Le32(const Bytes& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+std::uint16_t Le16(const Bytes& b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+std::uint32_t Be32(const Bytes& b, std::size_t at) {
+  return (static_cast<std::uint32_t>(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
+}
+
+// A bitmap whose every pixel differs from its neighbours in all three
+// channels, with the alpha byte set (the writers must drop it).
+Bitmap Pattern(int w, int h) {
+  Bitmap b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      b.SetPixel(x, y, RGB(x * 37 + y * 11, x * 5 + y * 71, 255 - x * 13 - y * 3) | 0xAB000000u);
+  return b;
+}
+
+Bitmap WithoutAlpha(const Bitmap& b) {
+  Bitmap out = b;
+  for (int y = 0; y < out.Height(); ++y)
+    for (int x = 0; x < out.Width(); ++x) out.SetPixel(x, y, out.Pixel(x, y) & 0x00FFFFFFu);
+  return out;
+}
+
+struct Size {
+  int width;
+  int height;
+};
+
+std::ostream& operator<<(std::ostream& os, const Size& s) {
+  return os << s.width << "x" << s.height;
+}
+
+// ------------------------------------------------------------------ BMP
+
+class SaveBmp24Sizes : public ::testing::TestWithParam<Size> {};
+
+TEST_P(SaveBmp24Sizes, ReadsBackIdentically) {
+  testing::TempDir dir;
+  const std::string path = dir / "out.bmp";
+  const Bitmap original = Pattern(GetParam().width, GetParam().height);
+  SaveBmp24(original, path);
+  const Bytes file = ReadFile(path);
+  EXPECT_EQ(DecodeBmp(file.data(), file.size(), 1u << 24), WithoutAlpha(original));
+}
+
+TEST_P(SaveBmp24Sizes, WritesAPlainBottomUp24BitHeader) {
+  testing::TempDir dir;
+  const std::string path = dir / "out.bmp";
+  const int w = GetParam().width, h = GetParam().height;
+  SaveBmp24(Pattern(w, h), path);
+  const Bytes file = ReadFile(path);
+  const std::uint32_t stride = static_cast<std::uint32_t>((w * 3 + 3) / 4 * 4);
+  ASSERT_EQ(file.size(), 54u + stride * static_cast<std::uint32_t>(h));
+  EXPECT_EQ(file[0], 'B');
+  EXPECT_EQ(file[1], 'M');
+  EXPECT_EQ(Le32(file, 2), file.size());       // file size
+  EXPECT_EQ(Le32(file, 10), 54u);              // pixel data offset
+  EXPECT_EQ(Le32(file, 14), 40u);              // BITMAPINFOHEADER
+  EXPECT_EQ(Le32(file, 18), static_cast<std::uint32_t>(w));
+  EXPECT_EQ(Le32(file, 22), static_cast<std::uint32_t>(h));  // positive: bottom-up
+  EXPECT_EQ(Le16(file, 26), 1u);               // planes
+  EXPECT_EQ(Le16(file, 28), 24u);              // bits per pixel
+  EXPECT_EQ(Le32(file, 30), 0u);               // BI_RGB
+  EXPECT_EQ(Le32(file, 34), stride * static_cast<std::uint32_t>(h));  // image size
+  EXPECT_EQ(Le32(file, 38), 2835u);
+  EXPECT_EQ(Le32(file, 42), 2835u);
+  // The first stored pixel is the bottom-left one, as B, G, R.
+  const TColor bottomLeft = Pattern(w, h).Pixel(0, h - 1);
+  EXPECT_EQ(file[54], BlueOf(bottomLeft));
+  EXPECT_EQ(file[55], GreenOf(bottomLeft));
+  EXPECT_EQ(file[56], RedOf(bottomLeft));
+  // Row padding is zero.
+  for (int row = 0; row < h; ++row)
+    for (std::uint32_t i = static_cast<std::uint32_t>(w * 3); i < stride; ++i)
+      EXPECT_EQ(file[54 + static_cast<std::size_t>(row) * stride + i], 0) << "row " << row;
+}
+
+// Widths 1..4 give every amount of row padding (3, 2, 1, 0 bytes).
+INSTANTIATE_TEST_SUITE_P(Padding, SaveBmp24Sizes,
+                         ::testing::Values(Size{1, 1}, Size{1, 3}, Size{2, 2}, Size{3, 5},
+                                           Size{4, 2}, Size{5, 1}, Size{31, 7}));
+
+// ------------------------------------------------------------------ PNG
+
+class SavePngSizes : public ::testing::TestWithParam<Size> {};
+
+TEST_P(SavePngSizes, IsAnRgbPngThatReadsBackIdentically) {
+  testing::TempDir dir;
+  const std::string path = dir / "out.png";
+  const int w = GetParam().width, h = GetParam().height;
+  const Bitmap original = Pattern(w, h);
+  SavePngRgb(original, path);
+  const Bytes file = ReadFile(path);
+  ASSERT_GE(file.size(), 8u + 25u + 12u);
+  const Bytes signature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + 8), signature);
+  EXPECT_EQ(Be32(file, 8), 13u);  // IHDR length
+  EXPECT_EQ(std::string(file.begin() + 12, file.begin() + 16), "IHDR");
+  EXPECT_EQ(Be32(file, 16), static_cast<std::uint32_t>(w));
+  EXPECT_EQ(Be32(file, 20), static_cast<std::uint32_t>(h));
+  EXPECT_EQ(file[24], 8);  // bit depth
+  EXPECT_EQ(file[25], 2);  // colour type RGB
+  EXPECT_EQ(file[28], 0);  // no interlace
+  EXPECT_EQ(std::string(file.end() - 8, file.end() - 4), "IEND");
+
+  QImage image;
+  ASSERT_TRUE(image.loadFromData(file.data(), static_cast<int>(file.size()), "PNG"));
+  ASSERT_EQ(image.width(), w);
+  ASSERT_EQ(image.height(), h);
+  EXPECT_FALSE(image.hasAlphaChannel());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const QRgb p = image.pixel(x, y);
+      ASSERT_EQ(RGB(qRed(p), qGreen(p), qBlue(p)), original.Pixel(x, y) & 0x00FFFFFFu)
+          << "pixel " << x << "," << y;
+    }
+}
+
+// The image data is 1 + 3 * width bytes a row, sent in stored deflate
+// blocks of at most 65535 bytes: one block, several, and 28 x 771 whose
+// 65535 bytes fill exactly one block.
+INSTANTIATE_TEST_SUITE_P(Blocks, SavePngSizes,
+                         ::testing::Values(Size{1, 1}, Size{3, 2}, Size{200, 120}, Size{28, 771},
+                                           Size{1000, 50}));
+
+// -------------------------------------------------------------- failures
+
+struct Writer {
+  const char* name;
+  std::function<void(const Bitmap&, const std::string&)> save;
+};
+
+std::ostream& operator<<(std::ostream& os, const Writer& w) { return os << w.name; }
+
+std::string WriterName(const ::testing::TestParamInfo<Writer>& row) { return row.param.name; }
+
+class WriterFailure : public ::testing::TestWithParam<Writer> {};
+
+TEST_P(WriterFailure, MissingFolderGivesTheSystemsReason) {
+  testing::TempDir dir;
+  const std::string path = dir / "no such folder/out.img";
+  try {
+    GetParam().save(Pattern(3, 3), path);
+    ADD_FAILURE() << "wrote " << path;
+  } catch (const EFileError& e) {
+    EXPECT_EQ(e.Message(), "Cannot create file \"" + path + "\". No such file or directory");
+  }
+}
+
+TEST_P(WriterFailure, FullDiskIsAnError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+  // Large enough that the data cannot all wait in a buffer until closing.
+  try {
+    GetParam().save(Pattern(300, 300), "/dev/full");
+    ADD_FAILURE() << "writing to a full disk succeeded";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(e.Message(), "Cannot create file \"/dev/full\". No space left on device");
+  }
+  EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+}
+
+TEST_P(WriterFailure, SmallPictureOnAFullDiskIsAnError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+  // Small enough to sit in the stdio buffer: the failure shows when flushing.
+  EXPECT_THROW(GetParam().save(Pattern(2, 2), "/dev/full"), EFileError);
+}
+
+TEST_P(WriterFailure, EmptyPictureIsRefused) {
+  testing::TempDir dir;
+  const std::string path = dir / "empty.img";
+  try {
+    GetParam().save(Bitmap(), path);
+    ADD_FAILURE() << "wrote an empty picture";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(e.Message(), "Cannot create file \"" + path + "\". The picture is empty");
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, WriterFailure,
+                         ::testing::Values(Writer{"Bmp", SaveBmp24}, Writer{"Png", SavePngRgb}),
+                         WriterName);
+
+}  // namespace
+}  // namespace fillfront
