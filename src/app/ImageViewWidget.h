@@ -1,0 +1,42 @@
+#pragma once
+#include <QWidget>
+
+namespace fillfront {
+class ImageView;
+}
+
+// Shows the picture of one of the program's image views one to one and
+// passes the mouse on to the window.  The commands change the picture
+// through the view's canvas; Refresh then repaints what they changed.
+class ImageViewWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ImageViewWidget(QWidget* parent = nullptr);
+
+  // The view to show.  Until it holds a picture nothing is painted, and the
+  // window's colour shows through.
+  void SetView(fillfront::ImageView* view);
+
+  // Catches up with the view: after a picture change the widget takes the
+  // picture's size and repaints whole; otherwise only the rectangle that the
+  // canvas changed is repainted.  Returns whether the size changed.
+  bool Refresh();
+
+ signals:
+  // A button press, for every button, at the widget's pixel (x, y).
+  void MouseDown(Qt::MouseButton button, int x, int y);
+  // A move, with or without a button held.  While a button is held the
+  // widget keeps the mouse, so (x, y) can lie outside it (negative, or past
+  // its width or height); it is passed on as it is.
+  void MouseMove(bool leftHeld, int x, int y);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  fillfront::ImageView* view_ = nullptr;
+  unsigned shownGeneration_ = 0;
+};

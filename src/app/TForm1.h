@@ -1,0 +1,65 @@
+#pragma once
+#include <QMainWindow>
+#include <memory>
+#include <optional>
+
+#include "Dialogs.h"
+#include "WindowHost.h"
+#include "grid/Workspace.h"
+#include "ui_TForm1.h"
+
+// The main window.  Its controls, captions, fonts, colours, menu and the
+// open dialog's filter come from TForm1.ui; the handlers below each run one
+// command on the workspace and then show what it left in the controls.
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The boxes and the open dialog (the real ones unless replaced).
+  Dialogs& GetDialogs() { return *dialogs_; }
+  void SetDialogs(Dialogs& dialogs) { dialogs_ = &dialogs; }
+
+  fillfront::Workspace& GetWorkspace() { return ws_; }
+
+  // The open dialog's filter in Qt's notation.
+  QString OpenDialogFilter() const;
+
+  // Makes the window's outer size, frame and menu bar included, width x
+  // height (as far as the window system allows).  While the frame is not
+  // known yet (before the window manager has framed the window) the size is
+  // made outer again as soon as it is.
+  void SetOuterSize(int width, int height);
+
+  Ui::TForm1 ui;
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  // The event handlers.
+  void MiOpenClick();
+  void N1Click();
+  void Image1MouseDown(Qt::MouseButton button, int x, int y);
+  void Image1MouseMove(bool leftHeld, int x, int y);
+  void N2Click();
+  void N3Click();
+  void N5Click();
+
+  // Runs a handler, shows what it left in the controls (also when it
+  // failed part-way) and reports a failure.
+  template <typename... Params, typename... Args>
+  void Guard(void (TForm1::*handler)(Params...), Args... args);
+
+  void ShowReadouts();
+  void RefreshViews();
+  void FitClientArea();
+
+  fillfront::Workspace ws_;
+  std::unique_ptr<Dialogs> ownDialogs_ = std::make_unique<QtDialogs>();
+  Dialogs* dialogs_ = ownDialogs_.get();
+  WindowHost host_{*this};
+  std::optional<QSize> outerSizeAwaitingFrame_;
+};

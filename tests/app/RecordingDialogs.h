@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "Dialogs.h"
+
+// Records every box the window shows and answers the open dialog from a
+// script (a cancel when the script has run out).
+class RecordingDialogs final : public Dialogs {
+ public:
+  struct Box {
+    QWidget* parent = nullptr;
+    QString caption;
+    QString text;
+    Icon icon = Icon::None;
+  };
+
+  std::vector<Box> boxes;
+  std::deque<QString> files;     // an empty name cancels the dialog
+  std::vector<QString> filters;  // the filter of every open dialog shown
+
+  void ShowBox(QWidget* parent, const QString& caption, const QString& text, Icon icon) override {
+    boxes.push_back({parent, caption, text, icon});
+  }
+
+  std::optional<QString> ChooseOpenFile(QWidget* /*parent*/, const QString& filter) override {
+    filters.push_back(filter);
+    if (files.empty()) return std::nullopt;
+    QString file = std::move(files.front());
+    files.pop_front();
+    if (file.isEmpty()) return std::nullopt;
+    return std::optional<QString>(std::move(file));
+  }
+
+  std::vector<QString> Texts() const {
+    std::vector<QString> texts;
+    for (const Box& b : boxes) texts.push_back(b.text);
+    return texts;
+  }
+};

@@ -1,0 +1,89 @@
+// Makes the pictures of the window for the README: the window as it starts,
+// and the window after a picture was opened, an outline drawn round part of
+// it with the mouse and "刮除" run.  Run it on a real display (for example
+// under xvfb-run):
+//
+//   app_screenshot PICTURE.bmp OUTPUT_DIR
+//
+// It writes OUTPUT_DIR/screenshot-startup.png and OUTPUT_DIR/screenshot.png.
+#include <QAction>
+#include <QDir>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+#include <cstdio>
+
+#include "ExceptionReport.h"
+#include "FontSubstitutes.h"
+#include "RecordingDialogs.h"
+#include "TForm1.h"
+
+namespace {
+
+// Lets the window paint, then takes it from the screen as it is shown.
+QPixmap Capture(TForm1& form) {
+  for (int i = 0; i < 10; ++i) QTest::qWait(50);
+  const QRect frame = form.frameGeometry();
+  QScreen* screen = form.screen();
+  if (QGuiApplication::platformName() == QStringLiteral("xcb"))
+    return screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+  return form.grab();
+}
+
+bool Save(const QPixmap& picture, const QString& path) {
+  if (picture.save(path)) {
+    std::printf("wrote %s (%d x %d)\n", qPrintable(path), picture.width(), picture.height());
+    return true;
+  }
+  std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  FillfrontApplication app(argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s PICTURE.bmp OUTPUT_DIR\n", argv[0]);
+    return 64;
+  }
+  InstallFontSubstitutes();
+  const QDir out(QString::fromLocal8Bit(argv[2]));
+
+  RecordingDialogs dialogs;
+  dialogs.files.push_back(QString::fromLocal8Bit(argv[1]));
+  TForm1 form;
+  form.SetDialogs(dialogs);
+  form.GetWorkspace().tracePath.reset();
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) return 1;
+  if (!Save(Capture(form), out.filePath(QStringLiteral("screenshot-startup.png")))) return 1;
+
+  form.ui.MiOpen->trigger();
+  if (!dialogs.boxes.empty()) {
+    std::fprintf(stderr, "open failed: %s\n", qPrintable(dialogs.boxes[0].text));
+    return 1;
+  }
+  // The window took the picture's size; enlarge it, as the user would, to
+  // see the source view and the result view side by side.
+  form.resize(form.ui.ClientArea->width(), form.ui.ClientArea->height() + form.menuBar()->height());
+
+  // The outline, drawn with the left button held, back to where it began.
+  const QPoint outline[] = {{150, 95},  {215, 70},  {285, 85},  {320, 150}, {315, 235},
+                            {270, 300}, {190, 310}, {135, 265}, {120, 180}, {150, 95}};
+  QWindow* window = form.windowHandle();
+  const auto at = [&form](QPoint p) { return form.ui.Image1->mapTo(&form, p); };
+  QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(outline[0]));
+  QPoint last = outline[0];
+  for (const QPoint& p : outline) {
+    // Short moves, as a hand makes them.
+    for (int step = 1; step <= 8; ++step) QTest::mouseMove(window, at(last + (p - last) * step / 8));
+    last = p;
+  }
+  QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(outline[0]));
+
+  form.ui.N1->trigger();
+  if (!Save(Capture(form), out.filePath(QStringLiteral("screenshot.png")))) return 1;
+  return 0;
+}

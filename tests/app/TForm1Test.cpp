@@ -1,0 +1,647 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QWindow>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AppTitle.h"
+#include "ExceptionReport.h"
+#include "FontSubstitutes.h"
+#include "QtPrinters.h"
+#include "RecordingDialogs.h"
+#include "TForm1.h"
+#include "analysis/FillFront.h"
+#include "marking/RegionRemoval.h"
+#include "platform/Exceptions.h"
+#include "platform/ImageWriters.h"
+#include "platform/NumText.h"
+#include "platform/PictureFiles.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using fillfront::Bitmap;
+using fillfront::kRed;
+using fillfront::kWhite;
+using fillfront::RGB;
+using fillfront::TColor;
+
+const char* const kWhiteTraceLine = ")_b = 142.478876  ,  -0.003354  ,  0.006357  ";
+
+std::vector<std::string> TraceLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start) + "<no line end>");
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+QColor ColorOf(TColor c) {
+  return QColor(fillfront::RedOf(c), fillfront::GreenOf(c), fillfront::BlueOf(c));
+}
+
+// A picture without pure red or pure white, different at every pixel.
+Bitmap Gradient(int w, int h) {
+  Bitmap b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, RGB(10 + 5 * x, 5 + 7 * y, 100 + x + y));
+  return b;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form.SetDialogs(dialogs);
+    ws().tracePath = dir / "cp.txt";
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  }
+
+  fillfront::Workspace& ws() { return form.GetWorkspace(); }
+
+  QString Text(const char* name) {
+    if (auto* edit = form.findChild<QLineEdit*>(name)) return edit->text();
+    if (auto* label = form.findChild<QLabel*>(name)) return label->text();
+    ADD_FAILURE() << "no edit box or label " << name;
+    return {};
+  }
+  QStringList Readouts() {
+    return {Text("Label8"), Text("Edit1"), Text("Edit2"),
+            Text("Edit3"),  Text("Edit4"), Text("Edit5")};
+  }
+
+  void Trigger(const char* actionName) {
+    auto* action = form.findChild<QAction*>(actionName);
+    ASSERT_NE(action, nullptr) << actionName;
+    action->trigger();
+  }
+  // An empty name cancels the dialog.
+  void Open(const QString& file) {
+    dialogs.files.push_back(file);
+    Trigger("MiOpen");
+  }
+  QString SaveBitmap(const std::string& name, const Bitmap& b) {
+    const std::string path = dir / name;
+    fillfront::SaveBmp24(b, path);
+    return QString::fromStdString(path);
+  }
+  std::vector<std::string> Trace() {
+    return TraceLines(fillfront::testing::ReadFile(dir / "cp.txt"));
+  }
+
+  // As the user would after a small picture shrank the window: make it big
+  // enough to show the views again.
+  void EnlargeWindow() {
+    form.resize(832, 559);
+    QCoreApplication::processEvents();
+  }
+
+  // Mouse input as the window system delivers it, at pixel (x, y) of the
+  // source view.
+  QWindow* Window() { return form.windowHandle(); }
+  QPoint AtView(int x, int y) { return form.ui.Image1->mapTo(&form, QPoint(x, y)); }
+  void Press(Qt::MouseButton button, int x, int y) {
+    QTest::mousePress(Window(), button, Qt::NoModifier, AtView(x, y));
+  }
+  void Release(Qt::MouseButton button, int x, int y) {
+    QTest::mouseRelease(Window(), button, Qt::NoModifier, AtView(x, y));
+  }
+  void MoveTo(int x, int y) { QTest::mouseMove(Window(), AtView(x, y)); }
+
+  TColor Source(int x, int y) { return ws().Image1.GetCanvas().Pixel(x, y); }
+  TColor Result(int x, int y) { return ws().Image2.GetCanvas().Pixel(x, y); }
+  // What a view widget shows on the screen.
+  QImage Shown(QWidget* view) { return view->grab().toImage(); }
+
+  fillfront::testing::TempDir dir;
+  RecordingDialogs dialogs;
+  TForm1 form;
+};
+
+// ------------------------------------------------------------ start-up
+
+TEST_F(WindowTest, StartsWithTheLayoutTextsAndEmptyViews) {
+  EXPECT_EQ(Readouts(), (QStringList{"Label8", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5"}));
+  EXPECT_FALSE(ws().Image1.HasPicture());
+  EXPECT_FALSE(ws().Image2.HasPicture());
+  // Nothing is painted: the window's colour shows through.
+  const QColor background = form.ui.ClientArea->palette().color(QPalette::Window);
+  for (QWidget* view :
+       {static_cast<QWidget*>(form.ui.Image1), static_cast<QWidget*>(form.ui.Image2)}) {
+    const QImage shown = Shown(view);
+    ASSERT_EQ(shown.size(), QSize(342, 512));
+    for (const QPoint p : {QPoint(0, 0), QPoint(170, 256), QPoint(341, 511)})
+      EXPECT_EQ(shown.pixelColor(p), background) << view->objectName().toStdString();
+  }
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(WindowTest, HasItsCaptionAndOuterGeometry) {
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Form1"));
+  EXPECT_EQ(form.objectName(), QStringLiteral("Form1"));
+  EXPECT_EQ(form.frameGeometry(), QRect(138, 129, 832, 559));
+}
+
+TEST_F(WindowTest, MenuBarHoldsTheCommandsInOrder) {
+  const QList<QAction*> bar = form.menuBar()->actions();
+  QStringList captions;
+  for (QAction* a : bar) captions << a->text();
+  EXPECT_EQ(captions, (QStringList{"檔案", "刮除", "運算邊際", "清除畫布", "關閉"}));
+  ASSERT_EQ(bar.size(), 5);
+
+  QMenu* file = bar[0]->menu();
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->objectName(), QStringLiteral("N4"));
+  ASSERT_EQ(file->actions().size(), 1);
+  EXPECT_EQ(file->actions()[0]->objectName(), QStringLiteral("MiOpen"));
+  EXPECT_EQ(file->actions()[0]->text(), QStringLiteral("開啟檔案(&O)"));
+
+  // The other commands run straight from the menu bar.
+  const char* const names[] = {"N1", "N2", "N5", "N3"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(bar[i + 1]->objectName(), QString::fromLatin1(names[i]));
+    EXPECT_EQ(bar[i + 1]->menu(), nullptr) << names[i];
+  }
+}
+
+TEST_F(WindowTest, NoCommandIsEverDisabledOrGivenAShortcut) {
+  // The commands are the named actions; the menu bar also holds the
+  // action that opens "檔案".
+  QList<QAction*> commands;
+  for (QAction* a : form.findChildren<QAction*>())
+    if (!a->objectName().isEmpty()) commands << a;
+  QStringList names;
+  for (QAction* a : commands) names << a->objectName();
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"MiOpen", "N1", "N2", "N3", "N5"}));
+
+  const auto check = [&](const char* when) {
+    for (QAction* a : commands + form.menuBar()->actions()) {
+      const std::string name = a->text().toStdString();
+      EXPECT_TRUE(a->isEnabled()) << name << " " << when;
+      EXPECT_TRUE(a->isVisible()) << name << " " << when;
+      EXPECT_TRUE(a->shortcut().isEmpty()) << name;
+      EXPECT_FALSE(a->isCheckable()) << name;
+    }
+  };
+  check("at start");
+  // Every command, in an order that finds no data ready.
+  Trigger("N2");
+  Trigger("N1");
+  Trigger("N5");
+  Open({});
+  check("after every command ran");
+}
+
+struct ControlCase {
+  const char* name;
+  QRect geometry;  // a label's size is its caption's, so only its place is given
+};
+
+TEST_F(WindowTest, ControlsSitWhereTheFormPutsThem) {
+  const ControlCase controls[] = {
+      {"Image1", {96, 32, 342, 512}}, {"Image2", {576, 32, 342, 512}}, {"Edit1", {24, 8, 49, 21}},
+      {"Edit2", {96, 8, 49, 21}},     {"Edit3", {168, 8, 49, 21}},     {"Edit4", {280, 8, 56, 21}},
+      {"Edit5", {392, 8, 56, 21}},    {"Label1", {8, 8, 0, 0}},        {"Label2", {80, 8, 0, 0}},
+      {"Label3", {152, 8, 0, 0}},     {"Label4", {96, 552, 0, 0}},     {"Label5", {152, 584, 0, 0}},
+      {"Label6", {224, 8, 0, 0}},     {"Label7", {344, 8, 0, 0}},      {"Label8", {456, 8, 0, 0}},
+  };
+  for (const ControlCase& c : controls) {
+    auto* w = form.findChild<QWidget*>(c.name);
+    ASSERT_NE(w, nullptr) << c.name;
+    EXPECT_EQ(w->parentWidget(), form.ui.ClientArea) << c.name;
+    EXPECT_EQ(w->pos(), c.geometry.topLeft()) << c.name;
+    if (auto* label = qobject_cast<QLabel*>(w))
+      EXPECT_EQ(label->size(), label->sizeHint()) << c.name;
+    else
+      EXPECT_EQ(w->size(), c.geometry.size()) << c.name;
+  }
+}
+
+TEST_F(WindowTest, ControlsCarryTheirFontsAndColours) {
+  const QColor red(255, 0, 0), green(0, 128, 0), navy(0, 0, 128);
+  const QColor text = form.palette().color(QPalette::WindowText);
+  const struct {
+    const char* name;
+    const char* family;
+    int points;
+    bool bold;
+    QColor colour;
+  } controls[] = {
+      {"Label1", "新細明體", 14, true, red},        {"Label2", "新細明體", 14, true, green},
+      {"Label3", "新細明體", 14, true, navy},       {"Label4", "新細明體", 12, false, text},
+      {"Label5", "新細明體", 12, false, text},      {"Label6", "MS Sans Serif", 12, false, navy},
+      {"Label7", "MS Sans Serif", 12, false, navy}, {"Label8", "新細明體", 12, false, text},
+      {"Edit1", "MS Sans Serif", 8, false, {}},     {"Edit5", "MS Sans Serif", 8, false, {}},
+  };
+  std::map<QString, QString> standIns;
+  for (const FontSubstitute& s : ChooseFontSubstitutes(QFontDatabase::families()))
+    standIns[s.family] = s.substitute;
+
+  EXPECT_EQ(form.font().family(), QStringLiteral("MS Sans Serif"));
+  EXPECT_EQ(form.font().pointSize(), 8);
+  for (const auto& c : controls) {
+    auto* w = form.findChild<QWidget*>(c.name);
+    ASSERT_NE(w, nullptr) << c.name;
+    const QString family = QString::fromUtf8(c.family);
+    EXPECT_EQ(w->font().family(), family) << c.name;  // the name is kept
+    EXPECT_EQ(w->font().pointSize(), c.points) << c.name;
+    EXPECT_EQ(w->font().bold(), c.bold) << c.name;
+    if (standIns.count(family)) {  // and the face shown is the stand-in
+      EXPECT_EQ(QFontInfo(w->font()).family(), standIns[family]) << c.name;
+    }
+    if (c.colour.isValid()) {
+      EXPECT_EQ(w->palette().color(QPalette::WindowText), c.colour) << c.name;
+    }
+  }
+  EXPECT_EQ(Text("Label4"), QStringLiteral("原始影像"));
+  EXPECT_EQ(Text("Label5"), QStringLiteral("再原始影像上面圈選一個將要填補的部份"));
+  EXPECT_EQ(Text("Label6"), QStringLiteral("Height"));
+  EXPECT_EQ(Text("Label7"), QStringLiteral("Width"));
+}
+
+TEST_F(WindowTest, ScrollBarsCoverEveryControl) {
+  // At the stored size the right of Image2 and the labels below the views
+  // lie beyond the client area.
+  QScrollArea* scroller = form.ui.FormScroller;
+  const QLabel* label5 = form.ui.Label5;
+  EXPECT_EQ(form.ui.ClientArea->size(), QSize(918, label5->y() + label5->height()));
+  EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
+  EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 918 - scroller->viewport()->width());
+
+  // A picture larger than the layout makes the area grow with Image1.
+  Open(SaveBitmap("big.bmp", Bitmap(700, 650, RGB(1, 2, 3))));
+  ASSERT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(form.ui.Image1->size(), QSize(700, 650));
+  EXPECT_EQ(form.ui.ClientArea->size(), QSize(576 + 342, 32 + 650));  // Image2 is still wider
+  EXPECT_EQ(form.frameGeometry().size(), QSize(700, 650));
+  EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
+  EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 32 + 650 - scroller->viewport()->height());
+}
+
+TEST_F(WindowTest, FocusStartsInTheFirstEditBox) {
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  EXPECT_EQ(QApplication::focusWidget(), form.ui.Edit1);
+}
+
+// ------------------------------------------------------------ opening
+
+TEST_F(WindowTest, OpeningAThreeByTwoBitmap) {
+  Bitmap b(3, 2);
+  b.SetPixel(0, 0, RGB(0, 0, 0));
+  b.SetPixel(1, 0, RGB(255, 0, 0));
+  b.SetPixel(2, 0, RGB(0, 255, 0));
+  b.SetPixel(0, 1, RGB(0, 0, 255));
+  b.SetPixel(1, 1, RGB(128, 128, 128));
+  b.SetPixel(2, 1, RGB(0, 0, 2));
+  Open(SaveBitmap("small.bmp", b));
+
+  EXPECT_TRUE(dialogs.boxes.empty());
+  ASSERT_EQ(dialogs.filters.size(), 1u);
+  EXPECT_EQ(dialogs.filters[0], QStringLiteral("Bitmap[*.bmp] (*.bmp)"));
+  EXPECT_EQ(Text("Edit4"), QStringLiteral("2"));
+  EXPECT_EQ(Text("Edit5"), QStringLiteral("3"));
+  const auto lines = Trace();
+  ASSERT_EQ(lines.size(), 6u);
+  const char* const order[] = {" (0 , 0)_b = 0.000000  ,  0.000000  ,  0.000000  ",
+                               " (1 , 0)_b = ",
+                               " (2 , 0)_b = ",
+                               " (0 , 1)_b = ",
+                               " (1 , 1)_b = ",
+                               " (2 , 1)_b = "};
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(lines[i].rfind(order[i], 0), 0u) << lines[i];
+
+  // The view takes the picture's size and shows it one to one, in its own
+  // colours (the fourth byte of each value, 0, is not transparency).
+  EXPECT_EQ(form.ui.Image1->size(), QSize(3, 2));
+  const QImage shown = Shown(form.ui.Image1);
+  ASSERT_EQ(shown.size(), QSize(3, 2));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(shown.pixelColor(x, y), ColorOf(b.Pixel(x, y))) << x << "," << y;
+}
+
+TEST_F(WindowTest, CancellingTheFirstOpenProcessesTheBlankView) {
+  Open({});
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(form.frameGeometry().size(), QSize(342, 512));
+  EXPECT_EQ(Text("Edit4"), QStringLiteral("512"));
+  EXPECT_EQ(Text("Edit5"), QStringLiteral("342"));
+  const auto lines = Trace();
+  ASSERT_EQ(lines.size(), 175104u);
+  EXPECT_EQ(lines.front(), std::string(" (0 , 0") + kWhiteTraceLine);
+  EXPECT_EQ(lines.back(), std::string(" (341 , 511") + kWhiteTraceLine);
+  // The canvas use gave the view its white bitmap, which it now shows.
+  EXPECT_EQ(Shown(form.ui.Image1).pixelColor(100, 100), QColor(Qt::white));
+}
+
+TEST_F(WindowTest, AFileThatIsNotABitmapIsReportedAndChangesNothing) {
+  const Bitmap b = Gradient(3, 2);
+  Open(SaveBitmap("good.bmp", b));
+  ASSERT_TRUE(dialogs.boxes.empty());
+  const QStringList readouts = Readouts();
+  const QString junk = QString::fromStdString(dir / "junk.bmp");
+  fillfront::testing::WriteFile(junk.toStdString(), "this is no bitmap");
+  std::string loaderMessage;
+  try {
+    fillfront::LoadPictureFromFile(junk.toStdString(), UINT64_MAX);
+  } catch (const fillfront::Exception& e) {
+    loaderMessage = e.Message();
+  }
+  ASSERT_FALSE(loaderMessage.empty());
+
+  Open(junk);
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].caption, ApplicationTitle());
+  EXPECT_EQ(dialogs.boxes[0].text, ExceptionReportText(QString::fromStdString(loaderMessage)));
+  EXPECT_EQ(dialogs.boxes[0].icon, Dialogs::Icon::Stop);
+  EXPECT_EQ(dialogs.boxes[0].parent, &form);
+
+  EXPECT_EQ(Readouts(), readouts);
+  EXPECT_EQ(form.ui.Image1->size(), QSize(3, 2));
+  EXPECT_EQ(ws().Image1.GetPicture()->pixels, b);
+  ASSERT_TRUE(ws().grid);
+  EXPECT_EQ(ws().grid->Width(), 3);
+  EXPECT_TRUE(Trace().empty());  // emptied before the dialog, nothing written
+}
+
+TEST_F(WindowTest, ATraceFileThatCannotBeCreatedIsNamedInOneMessage) {
+  const std::string path = (dir.path() / "no such folder" / "cp.txt").string();
+  ws().tracePath = path;
+  Open({});
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_TRUE(dialogs.boxes[0].text.contains(QString::fromStdString(path)))
+      << dialogs.boxes[0].text.toStdString();
+  EXPECT_EQ(dialogs.boxes[0].caption, ApplicationTitle());
+  EXPECT_EQ(dialogs.boxes[0].icon, Dialogs::Icon::None);
+  // The pixels are converted all the same.
+  EXPECT_EQ(Text("Edit4"), QStringLiteral("512"));
+  ASSERT_TRUE(ws().grid);
+  EXPECT_EQ(ws().grid->Width(), 342);
+}
+
+TEST_F(WindowTest, AFailingCommandIsReportedAndTheWindowGoesOn) {
+  // An icon is shown, but its pixels cannot be read or drawn.
+  fillfront::Picture icon;
+  icon.kind = fillfront::PictureKind::Icon;
+  icon.pixels = Bitmap(8, 8, RGB(0, 0, 255));
+  ws().Image1.SetPicture(icon);
+
+  MoveTo(2, 1);  // the readout shows the position before the read fails
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text,
+            QStringLiteral("Can only modify an image if it contains a bitmap."));
+  EXPECT_EQ(dialogs.boxes[0].caption, ApplicationTitle());
+  EXPECT_EQ(dialogs.boxes[0].icon, Dialogs::Icon::Stop);
+  EXPECT_EQ(Text("Label8"), QStringLiteral("2,1"));
+  EXPECT_EQ(Text("Edit1"), QStringLiteral("Edit1"));
+  EXPECT_EQ(form.ui.Image1->size(), QSize(8, 8));  // the icon is shown at its size
+
+  Trigger("N5");  // clearing fails the same way
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes[1].text, dialogs.boxes[0].text);
+  EXPECT_TRUE(form.isVisible());
+
+  // Every command still works.
+  Open(SaveBitmap("after.bmp", Gradient(5, 4)));
+  EnlargeWindow();
+  Press(Qt::LeftButton, 0, 0);
+  MoveTo(3, 0);
+  Release(Qt::LeftButton, 3, 0);
+  EXPECT_EQ(Source(2, 0), kRed);
+  EXPECT_EQ(Text("Edit4"), QStringLiteral("4"));
+  EXPECT_EQ(dialogs.boxes.size(), 2u);
+}
+
+// ------------------------------------------------------------ drawing
+
+TEST_F(WindowTest, DrawingWithTheLeftButtonPaintsRedSegments) {
+  Press(Qt::LeftButton, 10, 10);
+  MoveTo(20, 10);
+  MoveTo(20, 20);
+  Release(Qt::LeftButton, 20, 20);
+
+  std::set<std::pair<int, int>> red;
+  for (int x = 10; x <= 19; ++x) red.insert({x, 10});
+  for (int y = 10; y <= 19; ++y) red.insert({20, y});
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x)
+      EXPECT_EQ(Source(x, y) == kRed, red.count({x, y}) == 1) << x << "," << y;
+  EXPECT_EQ(Source(20, 20), kWhite);  // the end of the stroke is not painted yet
+
+  // The readout shows the end point, which the line has not painted.
+  EXPECT_EQ(Readouts().mid(0, 4), (QStringList{"20,20", "255", "255", "255"}));
+  // And the view shows the line.
+  const QImage shown = Shown(form.ui.Image1);
+  EXPECT_EQ(shown.pixelColor(15, 10), QColor(255, 0, 0));
+  EXPECT_EQ(shown.pixelColor(20, 15), QColor(255, 0, 0));
+  EXPECT_EQ(shown.pixelColor(15, 15), QColor(255, 255, 255));
+}
+
+TEST_F(WindowTest, OtherButtonsMoveThePenButDrawNothing) {
+  for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+    Press(button, 30, 30);
+    EXPECT_EQ(ws().Image1.GetCanvas().PenPos(), (fillfront::Point{30, 30}));
+    MoveTo(40, 30);
+    MoveTo(40, 40);
+    Release(button, 40, 40);
+    EXPECT_EQ(ws().Image1.GetCanvas().PenPos(), (fillfront::Point{30, 30}));
+    for (int x = 0; x < 50; ++x)
+      for (int y = 0; y < 50; ++y) ASSERT_NE(Source(x, y), kRed) << x << "," << y;
+    EXPECT_EQ(Text("Label8"), QStringLiteral("40,40"));
+  }
+}
+
+TEST_F(WindowTest, MovingWithoutAButtonUpdatesTheReadout) {
+  Bitmap b = Gradient(5, 4);
+  b.SetPixel(2, 1, RGB(12, 34, 56));
+  b.SetPixel(4, 3, kRed);
+  Open(SaveBitmap("readout.bmp", b));
+  EnlargeWindow();
+  const struct {
+    int x, y;
+    QStringList readout;
+  } moves[] = {
+      {2, 1, {"2,1", "12", "34", "56"}},
+      {0, 0, {"0,0", "10", "5", "100"}},
+      {4, 3, {"4,3", "255", "0", "0"}},
+  };
+  for (const auto& m : moves) {
+    MoveTo(m.x, m.y);
+    EXPECT_EQ(Readouts().mid(0, 4), m.readout);
+  }
+  EXPECT_EQ(ws().Image1.GetPicture()->pixels, b);  // nothing drawn
+  EXPECT_EQ(Text("Edit4"), QStringLiteral("4"));   // the sizes stay
+  EXPECT_EQ(Text("Edit5"), QStringLiteral("5"));
+}
+
+TEST_F(WindowTest, ReadoutOutsideThePictureWhileTheButtonIsHeld) {
+  Press(Qt::LeftButton, 5, 5);
+  // The view keeps the mouse while the button is held: a move over the
+  // window left of the view still reaches it, with a negative x.
+  MoveTo(-50, 5);
+  EXPECT_EQ(Readouts().mid(0, 4), (QStringList{"-50,5", "255", "255", "255"}));
+  for (int x = 0; x <= 5; ++x) EXPECT_EQ(Source(x, 5), kRed) << x;  // clipped
+
+  // Past the bottom right, as the window system sends it while held.
+  const QPointF beyond(400, 600);
+  QMouseEvent move(QEvent::MouseMove, beyond, form.ui.Image1->mapToGlobal(beyond), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form.ui.Image1, &move);
+  EXPECT_EQ(Readouts().mid(0, 4), (QStringList{"400,600", "255", "255", "255"}));
+  Release(Qt::LeftButton, -50, 5);
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// ------------------------------------------------------------ clearing
+
+TEST_F(WindowTest, ClearingBeforeAnyOpenGivesTwoWhiteViews) {
+  Trigger("N5");
+  for (const fillfront::ImageView* view : {&ws().Image1, &ws().Image2}) {
+    ASSERT_TRUE(view->HasPicture());
+    EXPECT_EQ(view->GetPicture()->pixels, Bitmap(342, 512));
+  }
+  EXPECT_EQ(Shown(form.ui.Image2).pixelColor(341, 511), QColor(Qt::white));
+  EXPECT_EQ(Readouts(), (QStringList{"Label8", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5"}));
+}
+
+TEST_F(WindowTest, ClearingAfterAnOpenWhitensTheWorkingAreaOfBothViews) {
+  const TColor first = RGB(10, 20, 30);
+  Open(SaveBitmap("first.bmp", Bitmap(6, 5, first)));
+  Trigger("N1");  // no outline: the result is a copy
+  Open(SaveBitmap("second.bmp", Bitmap(4, 3, RGB(40, 50, 60))));
+  Trigger("N5");
+  EXPECT_EQ(ws().Image1.GetPicture()->pixels, Bitmap(4, 3));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const bool cleared = x < 4 && y < 3;
+      const bool copied = x < 6 && y < 5;
+      EXPECT_EQ(Result(x, y), cleared ? kWhite : copied ? first : kWhite) << x << "," << y;
+    }
+  EXPECT_EQ(Shown(form.ui.Image2).pixelColor(5, 4), ColorOf(first));
+  EXPECT_EQ(Shown(form.ui.Image2).pixelColor(3, 2), QColor(Qt::white));
+}
+
+// ------------------------------------------------------------ closing
+
+TEST_F(WindowTest, TheCloseCommandClosesAtOnce) {
+  Trigger("N3");
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(WindowTest, TheCloseBoxClosesWithoutAQuestion) {
+  // What the window system sends for the close box and Alt+F4.
+  EXPECT_TRUE(Window()->close());
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(WindowTest, TypingIntoAnEditBoxChangesNothing) {
+  QTest::keyClicks(form.ui.Edit4, "99");
+  Open({});
+  EXPECT_EQ(Text("Edit4"), QStringLiteral("512"));
+  EXPECT_EQ(Text("Edit5"), QStringLiteral("342"));
+}
+
+// ------------------------------------------------------------ the whole road
+
+TEST_F(WindowTest, OpenOutlineRemoveAndAnalyse) {
+  const int w = 40, h = 30;
+  const Bitmap picture = Gradient(w, h);
+  Open(SaveBitmap("photo.bmp", picture));
+  EnlargeWindow();
+
+  // A closed rectangle from (5, 5) to (30, 20), drawn as the user would.
+  Press(Qt::LeftButton, 5, 5);
+  for (const QPoint p : {QPoint(30, 5), QPoint(30, 20), QPoint(5, 20), QPoint(5, 5)})
+    MoveTo(p.x(), p.y());
+  Release(Qt::LeftButton, 5, 5);
+  const auto onOutline = [](int x, int y) {
+    return (x >= 5 && x <= 30 && (y == 5 || y == 20)) || (y >= 5 && y <= 20 && (x == 5 || x == 30));
+  };
+  const auto inside = [](int x, int y) { return x > 5 && x < 30 && y > 5 && y < 20; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      ASSERT_EQ(Source(x, y), onOutline(x, y) ? kRed : picture.Pixel(x, y)) << x << "," << y;
+
+  Trigger("N1");
+  // By hand: white inside, the outline red, a copy elsewhere; the rest of
+  // the result view stays white.
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 342; ++x) {
+      const TColor expected = x >= w || y >= h  ? kWhite
+                              : onOutline(x, y) ? kRed
+                              : inside(x, y)    ? kWhite
+                                                : picture.Pixel(x, y);
+      ASSERT_EQ(Result(x, y), expected) << x << "," << y;
+    }
+  // And as the removal itself gives it.
+  Bitmap source = ws().Image1.GetPicture()->pixels;
+  Bitmap expected(342, 512);
+  fillfront::Canvas sourceCanvas(source), expectedCanvas(expected);
+  fillfront::RemoveRegion(sourceCanvas, expectedCanvas, w, h);
+  EXPECT_EQ(ws().Image2.GetPicture()->pixels, expected);
+  // The result view shows it.
+  const QImage shown = Shown(form.ui.Image2);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      ASSERT_EQ(shown.pixelColor(x, y), ColorOf(expected.Pixel(x, y))) << x << "," << y;
+
+  Trigger("N2");
+  const std::vector<fillfront::FrontStep>& front = ws().lastFront;
+  const int outlinePixels = 2 * (26 + 16) - 4;
+  ASSERT_EQ(front.size(), static_cast<std::size_t>(outlinePixels));
+  std::set<std::pair<int, int>> visited;
+  for (const fillfront::FrontStep& s : front) {
+    EXPECT_TRUE(onOutline(s.x, s.y)) << s.x << "," << s.y;
+    visited.insert({s.x, s.y});
+  }
+  EXPECT_EQ(visited.size(), front.size());  // each outline pixel once
+
+  const std::vector<QString> texts = dialogs.Texts();
+  ASSERT_EQ(texts.size(), 1u + 2u * front.size() + 1u);
+  EXPECT_EQ(texts.front(), QStringLiteral("5,5"));
+  for (std::size_t i = 0; i < front.size(); ++i) {
+    EXPECT_EQ(texts[1 + 2 * i],
+              QString::fromStdString("cp = " +
+                                     fillfront::FloatToStr(front[i].cp, ws().decimalSeparator)));
+    EXPECT_EQ(texts[2 + 2 * i],
+              QStringLiteral("max_cp = (%1 %2)").arg(front[i].maxX).arg(front[i].maxY));
+  }
+  // The corner's patch, (1..9) x (1..9), holds 9 outline and 16 removed
+  // pixels: 56 of 81 are known.
+  EXPECT_EQ(front[0].cp, static_cast<float>(56.0 / 81.0));
+  EXPECT_EQ(texts.back(), QStringLiteral("偵測完成"));
+  for (const RecordingDialogs::Box& b : dialogs.boxes) {
+    EXPECT_EQ(b.caption, ApplicationTitle());
+    EXPECT_EQ(b.icon, Dialogs::Icon::None);
+    EXPECT_EQ(b.parent, &form);
+  }
+}
+
+}  // namespace
