@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -31,31 +33,36 @@ namespace {
 
 constexpr std::size_t kPixelsPerBlock = 1 << 15;
 // The colour part of a line: three numbers of at most 11 characters (every
-// colour converts to values within +-1000), two separators and the end.
-constexpr std::size_t kMaxColourText = 64;
+// colour converts to values within +-1000: "-147.354342"), two separators
+// and the end, 46 bytes at most.
+constexpr std::size_t kMaxColourText = 47;
 // " (" x " , " y ")_b = " with ten-digit coordinates, and the colour part.
 constexpr std::size_t kMaxLineBytes = 31 + kMaxColourText;
-constexpr unsigned kCacheBits = 12;
+// 65536 colours per worker: about 8 MB, and on photographs most pixels hit.
+constexpr unsigned kCacheBits = 16;
 
-// The part of a trace line that depends only on the colour:
-// "L  ,  A  ,  B  \r\n".
-struct CachedColour {
-  TColor key = kInvalidColor;  // never a pixel's colour value
+// What a colour converts to: its cell, and the part of a trace line that
+// depends only on the colour, "L  ,  A  ,  B  \r\n".
+// Two cache lines each.
+struct alignas(64) CachedColour {
+  Inpaint cell;
   std::uint8_t textLength = 0;
   char text[kMaxColourText];
-  Inpaint cell;
 };
+static_assert(sizeof(CachedColour) == 128);
 
 class ColourCache {
  public:
-  ColourCache() : entries_(std::size_t{1} << kCacheBits) {}
+  ColourCache()
+      : keys_(std::size_t{1} << kCacheBits, kInvalidColor),
+        entries_(std::size_t{1} << kCacheBits) {}
 
   const CachedColour& Get(TColor c, bool withText) {
     // Mix the bits: neighbouring colours of a photograph must not collide.
     const std::uint32_t slot = static_cast<std::uint32_t>((c * 2654435761u) >> (32 - kCacheBits));
     CachedColour& e = entries_[slot];
-    if (e.key != c) {
-      e.key = c;
+    if (keys_[slot] != c) {  // kInvalidColor is never a pixel's colour value
+      keys_[slot] = c;
       RgbToLab(e.cell, RedOf(c), GreenOf(c), BlueOf(c));
       if (withText) {
         char line[kMaxTraceLine];
@@ -63,14 +70,16 @@ class ColourCache {
         const std::size_t n = FormatTraceLine(line, 0, 0, e.cell.L, e.cell.A, e.cell.B);
         constexpr std::size_t kPrefix = sizeof(" (0 , 0)_b = ") - 1;
         static_assert(kMaxTraceLine >= kMaxColourText + kPrefix);
-        e.textLength = static_cast<std::uint8_t>(std::min(n - kPrefix, kMaxColourText));
-        std::memcpy(e.text, line + kPrefix, n - kPrefix);
+        if (n - kPrefix > kMaxColourText) throw std::logic_error("trace text longer than expected");
+        e.textLength = static_cast<std::uint8_t>(n - kPrefix);
+        std::memcpy(e.text, line + kPrefix, e.textLength);
       }
     }
     return e;
   }
 
  private:
+  std::vector<TColor> keys_;
   std::vector<CachedColour> entries_;
 };
 
@@ -94,6 +103,10 @@ char* PutCoordinates(char* p, int x, int y) {
   std::memcpy(p, ")_b = ", 6);
   return p + 6;
 }
+
+// The nine 64-bit colour fields, L to Z, lie together after Confidence.
+constexpr std::size_t kColourBytes = sizeof(Inpaint) - offsetof(Inpaint, L);
+static_assert(kColourBytes == 9 * sizeof(double));
 
 struct Block {
   int firstRow = 0;
@@ -127,15 +140,12 @@ void ConvertBlock(const Bitmap& src, Grid& grid, int w, Block& block, ColourCach
     }
   }
   block.length = static_cast<std::size_t>(p - block.text.data());
-  // Into the grid column by column; the confidences stay as the grid has them.
+  // Into the grid column by column: the nine colour fields only, so the
+  // confidences stay as they are.
   for (int x = 0; x < w; ++x) {
     Inpaint* column = grid.Column(x) + block.firstRow;
     const Inpaint* from = cells.data() + x;
-    for (int r = 0; r < block.rows; ++r, from += w) {
-      const float confidence = column[r].Confidence;
-      column[r] = *from;
-      column[r].Confidence = confidence;
-    }
+    for (int r = 0; r < block.rows; ++r, from += w) std::memcpy(&column[r].L, &from->L, kColourBytes);
   }
 }
 
@@ -208,7 +218,7 @@ void ConvertPixels(Workspace& ws, TraceFile* trace) {
         block = &slots[static_cast<std::size_t>(nextToWrite % window)];
         changed.wait(lock, [&] { return block->ready; });
       }
-      if (withText) trace->Append(block->text.data(), block->length);
+      if (withText) trace->Write(block->text.data(), block->length);
       {
         std::lock_guard lock(mutex);
         block->ready = false;

@@ -8,8 +8,11 @@
 namespace fillfront {
 
 // W columns of H cells: Grid(x, y) is column x, then element y.  Each
-// column is one allocation.  Access makes no bounds check; callers keep to
-// 0 <= x < W and 0 <= y < H.
+// column is one contiguous array of H cells.  The columns are carved, in
+// order, out of one block of memory that the system backs with large pages
+// where it can: a picture of 12 million pixels then costs hundreds of page
+// faults instead of hundreds of thousands.  Access makes no bounds check;
+// callers keep to 0 <= x < W and 0 <= y < H.
 class Grid {
  public:
   // Builds a W x H grid with every Confidence 0.  Refuses (EOutOfMemory)
@@ -22,7 +25,11 @@ class Grid {
 
   Inpaint& operator()(int x, int y) { return columns_[x][y]; }
   const Inpaint& operator()(int x, int y) const { return columns_[x][y]; }
-  Inpaint* Column(int x) { return columns_[x].get(); }
+  Inpaint* Column(int x) { return columns_[x]; }
+
+  ~Grid();
+  Grid(const Grid&) = delete;
+  Grid& operator=(const Grid&) = delete;
 
   static constexpr std::uint64_t kCellBytes = sizeof(Inpaint);
 
@@ -30,7 +37,9 @@ class Grid {
   Grid() = default;
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::unique_ptr<Inpaint[]>> columns_;
+  void* storage_ = nullptr;
+  std::size_t storageBytes_ = 0;
+  std::vector<Inpaint*> columns_;
 };
 
 // The memory that a new grid of width x height cells may use: what the

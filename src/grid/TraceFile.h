@@ -29,6 +29,11 @@ class TraceFile {
   // Commits `bytes` written at the pointer Reserve gave.
   void Commit(std::size_t bytes) { used_ += bytes; }
   void Append(const char* data, std::size_t bytes);
+  // Writes whole lines straight to the file, after what is buffered.
+  void Write(const char* data, std::size_t bytes) {
+    Flush();
+    if (fd_ >= 0) WriteOut(data, bytes);
+  }
 
   // Writes out everything buffered.
   void Flush();

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for the given number of seconds
+# (default 60) on a scratch copy of its corpus.  Inputs that crash are left
+# in build/fuzz/crashes; copy them to fuzz/regressions/ once fixed.
+#   scripts/fuzz.sh [SECONDS] [TARGET...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(bmp_fuzz script_fuzz)
+
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DFILLFRONT_FUZZ=ON -DFILLFRONT_BUILD_APP=OFF -DFILLFRONT_BUILD_TESTS=OFF \
+  -DFILLFRONT_BUILD_BENCH=OFF >/dev/null
+cmake --build build/fuzz -j"$(nproc)" --target "${targets[@]}"
+
+mkdir -p build/fuzz/crashes
+for t in "${targets[@]}"; do
+  corpus=build/fuzz/corpus/$t
+  mkdir -p "$corpus"
+  case $t in
+    bmp_fuzz) seeds=(tests/data/bmpsuite/g tests/data/bmpsuite/q tests/data/bmpsuite/b fuzz/pictures fuzz/regressions/bmp) ;;
+    script_fuzz) seeds=(fuzz/seeds/script fuzz/regressions/script) ;;
+  esac
+  echo "fuzz: $t for ${seconds}s"
+  (cd build/fuzz && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+    "./fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+    -artifact_prefix=crashes/"$t"- -print_final_stats=1 \
+    "corpus/$t" "${seeds[@]/#/../../}" 2>&1 | tail -n 25)
+done
