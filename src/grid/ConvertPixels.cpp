@@ -53,13 +53,16 @@ static_assert(sizeof(CachedColour) == 128);
 
 class ColourCache {
  public:
-  ColourCache()
-      : keys_(std::size_t{1} << kCacheBits, kInvalidColor),
-        entries_(std::size_t{1} << kCacheBits) {}
+  // A small picture gets a small cache: no more slots than it has pixels.
+  explicit ColourCache(std::size_t pixels) {
+    while (bits_ < kCacheBits && (std::size_t{1} << bits_) < pixels) ++bits_;
+    keys_.assign(std::size_t{1} << bits_, kInvalidColor);
+    entries_.resize(std::size_t{1} << bits_);
+  }
 
   const CachedColour& Get(TColor c, bool withText) {
     // Mix the bits: neighbouring colours of a photograph must not collide.
-    const std::uint32_t slot = static_cast<std::uint32_t>((c * 2654435761u) >> (32 - kCacheBits));
+    const std::uint32_t slot = static_cast<std::uint32_t>((c * 2654435761u) >> (32 - bits_));
     CachedColour& e = entries_[slot];
     if (keys_[slot] != c) {  // kInvalidColor is never a pixel's colour value
       keys_[slot] = c;
@@ -79,6 +82,7 @@ class ColourCache {
   }
 
  private:
+  unsigned bits_ = 4;
   std::vector<TColor> keys_;
   std::vector<CachedColour> entries_;
 };
@@ -162,8 +166,8 @@ void ConvertPixels(Workspace& ws, TraceFile* trace) {
   const int rowsPerBlock =
       std::max(1, static_cast<int>(kPixelsPerBlock / static_cast<std::size_t>(w)));
   const int blockCount = (h + rowsPerBlock - 1) / rowsPerBlock;
-  const unsigned workers =
-      std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  const unsigned workers = std::min(std::clamp(std::thread::hardware_concurrency(), 1u, 8u),
+                                    static_cast<unsigned>(blockCount));
   // Blocks in flight at once: bounded, so memory stays small whatever the
   // picture's size.
   const int window = static_cast<int>(workers) * 2 + 1;
@@ -176,7 +180,7 @@ void ConvertPixels(Workspace& ws, TraceFile* trace) {
   bool stop = false;
 
   auto work = [&] {
-    ColourCache cache;
+    ColourCache cache(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     std::vector<Inpaint> cells;
     for (;;) {
       int index;

@@ -60,8 +60,11 @@ void TraceFile::WriteOut(const char* data, std::size_t bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int error = n < 0 ? errno : ENOSPC;
-      // Leave only whole lines: everything before this block was whole.
-      if (::ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
+      // Leave only whole lines: everything before this block was whole, and
+      // of this block the lines up to the last line end that reached the file.
+      std::size_t whole = done;
+      while (whole > 0 && data[whole - 1] != '\n') --whole;
+      if (::ftruncate(fd_, static_cast<off_t>(written_ + whole)) != 0) {
         // nothing more can be done; the error below names the cause
       }
       ::close(fd_);
