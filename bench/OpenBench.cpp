@@ -61,6 +61,21 @@ Run RunProcess(const std::vector<std::string>& args, const std::string& stdinFil
   return r;
 }
 
+// The run with the median time; its peak memory is the largest of all.
+Run Median(std::vector<Run> runs) {
+  long peak = 0;
+  int status = 0;
+  for (const Run& r : runs) {
+    peak = std::max(peak, r.peakKb);
+    if (r.status != 0) status = r.status;
+  }
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+  Run m = runs[runs.size() / 2];
+  m.peakKb = peak;
+  m.status = status;
+  return m;
+}
+
 Bitmap Upscale(const Bitmap& in) {
   Bitmap out(kW, kH);
   for (int y = 0; y < kH; ++y) {
@@ -143,13 +158,21 @@ int main(int argc, char** argv) {
       std::fclose(f);
     }
     // Each run creates its trace afresh: emptying the other's 700 MB file
-    // would be charged to it.
-    std::filesystem::remove(trace);
-    const Run plain = RunProcess({PLAIN_OPEN_PATH, bmp, trace}, "");
-    const std::uintmax_t plainBytes = std::filesystem::file_size(trace);
-    std::filesystem::remove(trace);
-    const Run program = RunProcess({BATCH_PATH, "--trace", trace, script}, "");
-    const std::uintmax_t bytes = std::filesystem::file_size(trace);
+    // would be charged to it.  Three rounds, alternating, and the median of
+    // each, so that neither side always runs while the system is still
+    // reclaiming the other's memory and file.
+    std::vector<Run> plainRuns, programRuns;
+    std::uintmax_t plainBytes = 0, bytes = 0;
+    for (int round = 0; round < 3; ++round) {
+      std::filesystem::remove(trace);
+      programRuns.push_back(RunProcess({BATCH_PATH, "--trace", trace, script}, ""));
+      bytes = std::filesystem::file_size(trace);
+      std::filesystem::remove(trace);
+      plainRuns.push_back(RunProcess({PLAIN_OPEN_PATH, bmp, trace}, ""));
+      plainBytes = std::filesystem::file_size(trace);
+    }
+    const Run plain = Median(plainRuns);
+    const Run program = Median(programRuns);
     if (plain.status != 0 || program.status != 0 || bytes != plainBytes) {
       std::fprintf(stderr, "%s: a run failed (plain %d, program %d) or the traces differ in size\n",
                    c.name, plain.status, program.status);

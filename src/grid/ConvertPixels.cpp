@@ -60,11 +60,30 @@ class ColourCache {
     entries_.resize(std::size_t{1} << bits_);
   }
 
+  // Whether the next block should go through the cache.  On pictures that
+  // hardly repeat a colour (noise, random colours) the cache only costs
+  // memory traffic: after a block with few hits, the next blocks convert
+  // directly, and every eighth block tries the cache again.
+  bool UseForNextBlock() {
+    if (skipBlocks_ > 0) {
+      --skipBlocks_;
+      return false;
+    }
+    return true;
+  }
+  void EndBlock(bool used) {
+    if (used && hits_ * 8 < lookups_) skipBlocks_ = 7;
+    hits_ = lookups_ = 0;
+  }
+
   const CachedColour& Get(TColor c, bool withText) {
+    ++lookups_;
     // Mix the bits: neighbouring colours of a photograph must not collide.
     const std::uint32_t slot = static_cast<std::uint32_t>((c * 2654435761u) >> (32 - bits_));
     CachedColour& e = entries_[slot];
-    if (keys_[slot] != c) {  // kInvalidColor is never a pixel's colour value
+    if (keys_[slot] == c) {
+      ++hits_;
+    } else {  // kInvalidColor is never a pixel's colour value
       keys_[slot] = c;
       RgbToLab(e.cell, RedOf(c), GreenOf(c), BlueOf(c));
       if (withText) {
@@ -82,6 +101,9 @@ class ColourCache {
   }
 
  private:
+  std::size_t hits_ = 0;
+  std::size_t lookups_ = 0;
+  int skipBlocks_ = 0;
   unsigned bits_ = 4;
   std::vector<TColor> keys_;
   std::vector<CachedColour> entries_;
@@ -127,22 +149,33 @@ void ConvertBlock(const Bitmap& src, Grid& grid, int w, Block& block, ColourCach
                   bool withText, std::vector<Inpaint>& cells) {
   const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(block.rows);
   if (cells.size() < pixels) cells.resize(pixels);
-  if (withText && block.text.size() < pixels * kMaxLineBytes) block.text.resize(pixels * kMaxLineBytes);
+  // (with one longest line of room to spare for the direct formatting)
+  const std::size_t textBytes = pixels * kMaxLineBytes + kMaxTraceLine;
+  if (withText && block.text.size() < textBytes) block.text.resize(textBytes);
   char* p = block.text.data();
   Inpaint* out = cells.data();
+  const bool useCache = cache.UseForNextBlock();
   for (int r = 0; r < block.rows; ++r) {
     const int y = block.firstRow + r;
     const TColor* row = src.Row(y);
     for (int x = 0; x < w; ++x) {
-      const CachedColour& e = cache.Get(row[x], withText);
-      *out++ = e.cell;
-      if (withText) {
-        p = PutCoordinates(p, x, y);
-        std::memcpy(p, e.text, e.textLength);
-        p += e.textLength;
+      if (useCache) {
+        const CachedColour& e = cache.Get(row[x], withText);
+        *out = e.cell;
+        if (withText) {
+          p = PutCoordinates(p, x, y);
+          std::memcpy(p, e.text, e.textLength);
+          p += e.textLength;
+        }
+      } else {
+        const TColor c = row[x];
+        RgbToLab(*out, RedOf(c), GreenOf(c), BlueOf(c));
+        if (withText) p += FormatTraceLine(p, x, y, out->L, out->A, out->B);
       }
+      ++out;
     }
   }
+  cache.EndBlock(useCache);
   block.length = static_cast<std::size_t>(p - block.text.data());
   // Into the grid column by column: the nine colour fields only, so the
   // confidences stay as they are.
