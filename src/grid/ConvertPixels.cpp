@@ -109,26 +109,6 @@ class ColourCache {
   std::vector<CachedColour> entries_;
 };
 
-char* PutCoordinates(char* p, int x, int y) {
-  // " (x , y)_b = " for non-negative x and y.
-  char digits[12];
-  auto put = [&](int v) {
-    int n = 0;
-    do {
-      digits[n++] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v != 0);
-    while (n > 0) *p++ = digits[--n];
-  };
-  std::memcpy(p, " (", 2);
-  p += 2;
-  put(x);
-  std::memcpy(p, " , ", 3);
-  p += 3;
-  put(y);
-  std::memcpy(p, ")_b = ", 6);
-  return p + 6;
-}
 
 // The nine 64-bit colour fields, L to Z, lie together after Confidence.
 constexpr std::size_t kColourBytes = sizeof(Inpaint) - offsetof(Inpaint, L);
@@ -163,7 +143,7 @@ void ConvertBlock(const Bitmap& src, Grid& grid, int w, Block& block, ColourCach
         const CachedColour& e = cache.Get(row[x], withText);
         *out = e.cell;
         if (withText) {
-          p = PutCoordinates(p, x, y);
+          p += FormatTracePrefix(p, x, y);
           std::memcpy(p, e.text, e.textLength);
           p += e.textLength;
         }

@@ -111,14 +111,19 @@ std::size_t FormatFixed6(char* out, double value) {
   return static_cast<std::size_t>(PutFixed6(out, value) - out);
 }
 
-std::size_t FormatTraceLine(char* out, std::int32_t x, std::int32_t y, double l, double a,
-                            double b) {
+std::size_t FormatTracePrefix(char* out, std::int32_t x, std::int32_t y) {
   char* p = out;
   p = PutText(p, " (");
   p = PutInt(p, x);
   p = PutText(p, " , ");
   p = PutInt(p, y);
   p = PutText(p, ")_b = ");
+  return static_cast<std::size_t>(p - out);
+}
+
+std::size_t FormatTraceLine(char* out, std::int32_t x, std::int32_t y, double l, double a,
+                            double b) {
+  char* p = out + FormatTracePrefix(out, x, y);
   p = PutFixed6(p, l);
   p = PutText(p, "  ,  ");
   p = PutFixed6(p, a);

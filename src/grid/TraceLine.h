@@ -15,6 +15,9 @@ inline constexpr std::size_t kMaxTraceLine = 1100;
 std::size_t FormatTraceLine(char* out, std::int32_t x, std::int32_t y, double l, double a,
                             double b);
 
+// " (x , y)_b = ", the start of a trace line; returns its length.
+std::size_t FormatTracePrefix(char* out, std::int32_t x, std::int32_t y);
+
 // "%f" of one value (no terminator); returns the number of bytes written.
 // Needs at most 330 bytes for any double; 40 for |v| < 2^63.
 std::size_t FormatFixed6(char* out, double value);

@@ -42,20 +42,6 @@ using fillfront::TColor;
 
 const char* const kWhiteTraceLine = ")_b = 142.478876  ,  -0.003354  ,  0.006357  ";
 
-std::vector<std::string> TraceLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start) + "<no line end>");
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 QColor ColorOf(TColor c) {
   return QColor(fillfront::RedOf(c), fillfront::GreenOf(c), fillfront::BlueOf(c));
@@ -107,7 +93,7 @@ class WindowTest : public ::testing::Test {
     return QString::fromStdString(path);
   }
   std::vector<std::string> Trace() {
-    return TraceLines(fillfront::testing::ReadFile(dir / "cp.txt"));
+    return fillfront::testing::TraceLines(fillfront::testing::ReadFile(dir / "cp.txt"));
   }
 
   // As the user would after a small picture shrank the window: make it big

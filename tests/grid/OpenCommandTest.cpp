@@ -21,20 +21,6 @@ using testing::ReadFile;
 using testing::RecordingHost;
 using testing::TempDir;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start) + "<no line end>");
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 class OpenCommandTest : public ::testing::Test {
  protected:
@@ -49,7 +35,7 @@ class OpenCommandTest : public ::testing::Test {
     host.files.push_back(std::move(file));
     OpenCommand(ws, host);
   }
-  std::vector<std::string> Trace() { return Lines(ReadFile(*ws.tracePath)); }
+  std::vector<std::string> Trace() { return testing::TraceLines(ReadFile(*ws.tracePath)); }
 
   TempDir dir;
   Workspace ws;

@@ -18,25 +18,20 @@
 
 #include "platform/BmpReader.h"
 #include "platform/Exceptions.h"
+#include "support/Bytes.h"
 
 namespace fillfront {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-using Rows = std::vector<std::vector<TColor>>;  // top row first
+using testing::Bytes;
+using testing::Put16;
+using testing::Put32;
+using testing::Rows;
 
 constexpr std::uint64_t kManyPixels = 1u << 24;
 
 // ------------------------------------------------------------ BMP builder
 
-void Put16(Bytes& b, std::uint32_t v) {
-  b.push_back(static_cast<std::uint8_t>(v));
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(Bytes& b, std::uint32_t v) {
-  Put16(b, v & 0xFFFFu);
-  Put16(b, v >> 16);
-}
 
 // A DIB as the test wants it stored.  Palette colours are TColor values
 // (written B, G, R and, except for the 12-byte header, a zero byte).
