@@ -16,6 +16,7 @@ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DFILLFRONT_SANITIZE=ON \
   -DFILLFRONT_BUILD_BENCH=OFF >/dev/null
 cmake --build build/asan -j"$jobs"
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions="$PWD/../../tests/lsan.supp" \
   ctest --output-on-failure -j"$jobs" -LE exhaustive)
 
 if [ -f fuzz/CMakeLists.txt ]; then

@@ -40,8 +40,9 @@ TEST(TraceLine, MatchesPrintfOnHardValues) {
   for (double v : values) {
     EXPECT_EQ(Line(0, 0, v, -v, v / 3), Printf(0, 0, v, -v, v / 3)) << v;
   }
-  for (int x : {0, 9, 10, 12345, 2147483647, -1, -2147483647 - 1})
-    EXPECT_EQ(Line(x, -x / 3, 1, 2, 3), Printf(x, -x / 3, 1, 2, 3));
+  const int extremes[] = {0, 9, 10, 12345, 2147483647, -1, -2147483647 - 1};
+  for (int x : extremes)
+    for (int y : extremes) EXPECT_EQ(Line(x, y, 1, 2, 3), Printf(x, y, 1, 2, 3));
 }
 
 TEST(TraceLine, MatchesPrintfOnRandomDoubles) {
