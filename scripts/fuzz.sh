@@ -24,9 +24,12 @@ for t in "${targets[@]}"; do
     bmp_fuzz) seeds=(tests/data/bmpsuite/g tests/data/bmpsuite/q tests/data/bmpsuite/b fuzz/pictures fuzz/regressions/bmp) ;;
     script_fuzz) seeds=(fuzz/seeds/script fuzz/regressions/script) ;;
   esac
+  # Only the folders that exist (git keeps no empty regression folder).
+  present=()
+  for d in "${seeds[@]}"; do [ -d "$d" ] && present+=("../../$d"); done
   echo "fuzz: $t for ${seconds}s"
   (cd build/fuzz && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
     "./fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
     -artifact_prefix=crashes/"$t"- -print_final_stats=1 \
-    "corpus/$t" "${seeds[@]/#/../../}" 2>&1 | tail -n 25)
+    "corpus/$t" "${present[@]}" 2>&1 | tail -n 25)
 done
