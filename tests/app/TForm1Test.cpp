@@ -30,6 +30,7 @@
 #include "platform/ImageWriters.h"
 #include "platform/NumText.h"
 #include "platform/PictureFiles.h"
+#include "support/AsciiPicture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -297,13 +298,7 @@ TEST_F(WindowTest, FocusStartsInTheFirstEditBox) {
 // ------------------------------------------------------------ opening
 
 TEST_F(WindowTest, OpeningAThreeByTwoBitmap) {
-  Bitmap b(3, 2);
-  b.SetPixel(0, 0, RGB(0, 0, 0));
-  b.SetPixel(1, 0, RGB(255, 0, 0));
-  b.SetPixel(2, 0, RGB(0, 255, 0));
-  b.SetPixel(0, 1, RGB(0, 0, 255));
-  b.SetPixel(1, 1, RGB(128, 128, 128));
-  b.SetPixel(2, 1, RGB(0, 0, 2));
+  const Bitmap b = fillfront::testing::ThreeByTwo();
   Open(SaveBitmap("small.bmp", b));
 
   EXPECT_TRUE(dialogs.boxes.empty());

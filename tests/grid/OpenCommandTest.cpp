@@ -12,6 +12,7 @@
 #include "platform/Exceptions.h"
 #include "platform/ImageWriters.h"
 #include "support/RecordingHost.h"
+#include "support/AsciiPicture.h"
 #include "support/TempDir.h"
 
 namespace fillfront {
@@ -59,13 +60,7 @@ TEST_F(OpenCommandTest, CancellingTheFirstOpenProcessesTheBlankView) {
 }
 
 TEST_F(OpenCommandTest, ThreeByTwoBitmapGivesSixLinesRowByRow) {
-  Bitmap b(3, 2);
-  b.SetPixel(0, 0, RGB(0, 0, 0));
-  b.SetPixel(1, 0, RGB(255, 0, 0));
-  b.SetPixel(2, 0, RGB(0, 255, 0));
-  b.SetPixel(0, 1, RGB(0, 0, 255));
-  b.SetPixel(1, 1, RGB(128, 128, 128));
-  b.SetPixel(2, 1, RGB(0, 0, 2));
+  const Bitmap b = fillfront::testing::ThreeByTwo();
   Open(SaveBitmap("small.bmp", b));
   EXPECT_EQ(ws.W(), 3);
   EXPECT_EQ(ws.H(), 2);

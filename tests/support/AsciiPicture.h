@@ -21,6 +21,20 @@ inline Bitmap FromAscii(const std::vector<std::string>& rows) {
   return b;
 }
 
+// A 3 x 2 picture of black, red, green / blue, grey, dark blue: colours
+// whose trace values are known (both conversion branches, and the
+// outline colour itself).
+inline Bitmap ThreeByTwo() {
+  Bitmap b(3, 2);
+  b.SetPixel(0, 0, RGB(0, 0, 0));
+  b.SetPixel(1, 0, RGB(255, 0, 0));
+  b.SetPixel(2, 0, RGB(0, 255, 0));
+  b.SetPixel(0, 1, RGB(0, 0, 255));
+  b.SetPixel(1, 1, RGB(128, 128, 128));
+  b.SetPixel(2, 1, RGB(0, 0, 2));
+  return b;
+}
+
 // The inverse of FromAscii for a region of a bitmap; any colour that is not
 // the picture colour of its position, red or white shows as '?'.
 inline std::vector<std::string> ToAscii(const Bitmap& b, int w, int h) {
