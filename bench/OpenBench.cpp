@@ -31,6 +31,8 @@ constexpr int kH = 3000;
 
 struct Run {
   double seconds = 0;
+  double userSeconds = 0;
+  double systemSeconds = 0;  // mostly the system supplying fresh memory
   long peakKb = 0;
   int status = -1;
 };
@@ -57,6 +59,8 @@ Run RunProcess(const std::vector<std::string>& args, const std::string& stdinFil
   Run r;
   r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   r.peakKb = usage.ru_maxrss;
+  r.userSeconds = static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6;
+  r.systemSeconds = static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
@@ -170,6 +174,10 @@ int main(int argc, char** argv) {
       std::filesystem::remove(trace);
       plainRuns.push_back(RunProcess({PLAIN_OPEN_PATH, bmp, trace}, ""));
       plainBytes = std::filesystem::file_size(trace);
+      for (const Run* r : {&programRuns.back(), &plainRuns.back()})
+        std::fprintf(stderr, "  %s round %d, %s: %.2f s (user %.2f s, system %.2f s)\n", c.name,
+                     round + 1, r == &plainRuns.back() ? "plain" : "program", r->seconds,
+                     r->userSeconds, r->systemSeconds);
     }
     const Run plain = Median(plainRuns);
     const Run program = Median(programRuns);

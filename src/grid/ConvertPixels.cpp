@@ -10,7 +10,7 @@
 //     repeats colours a great deal, and a hit skips the conversion and the
 //     number formatting.
 //  3. A block's cells are written column by column, so that the columns of
-//     the grid, each its own allocation, are touched in runs rather than one
+//     the grid, each its own array, are touched in runs rather than one
 //     cell per column per row.
 #include <algorithm>
 #include <atomic>
@@ -21,6 +21,10 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "OpenCommand.h"
 #include "RgbToLab.h"
@@ -76,10 +80,19 @@ class ColourCache {
     hits_ = lookups_ = 0;
   }
 
+  // Asks the processor to fetch the slot of a colour that will be needed
+  // soon: a lookup is a random access into several megabytes, and without
+  // this most of the conversion's time is spent waiting for memory.
+  void Prefetch(TColor c) const {
+    const std::uint32_t slot = Slot(c);
+    __builtin_prefetch(&keys_[slot]);
+    __builtin_prefetch(&entries_[slot]);
+    __builtin_prefetch(reinterpret_cast<const char*>(&entries_[slot]) + 64);
+  }
+
   const CachedColour& Get(TColor c, bool withText) {
     ++lookups_;
-    // Mix the bits: neighbouring colours of a photograph must not collide.
-    const std::uint32_t slot = static_cast<std::uint32_t>((c * 2654435761u) >> (32 - bits_));
+    const std::uint32_t slot = Slot(c);
     CachedColour& e = entries_[slot];
     if (keys_[slot] == c) {
       ++hits_;
@@ -101,6 +114,11 @@ class ColourCache {
   }
 
  private:
+  // Mix the bits: neighbouring colours of a photograph must not collide.
+  std::uint32_t Slot(TColor c) const {
+    return static_cast<std::uint32_t>((c * 2654435761u) >> (32 - bits_));
+  }
+
   std::size_t hits_ = 0;
   std::size_t lookups_ = 0;
   int skipBlocks_ = 0;
@@ -110,9 +128,33 @@ class ColourCache {
 };
 
 
-// The nine 64-bit colour fields, L to Z, lie together after Confidence.
-constexpr std::size_t kColourBytes = sizeof(Inpaint) - offsetof(Inpaint, L);
-static_assert(kColourBytes == 9 * sizeof(double));
+// How many pixels ahead of the one being converted the cache is fetched.
+constexpr std::size_t kLookAhead = 12;
+
+// A cell is five 16-byte pieces, and both the grid's and the scratch's
+// cells start on 16-byte boundaries.
+static_assert(sizeof(Inpaint) == 80 && alignof(Inpaint) <= 16);
+
+// Copies one cell into the grid.  The grid is far larger than any cache and
+// is not read again during the open command: on x86 the stores bypass the
+// caches, so the processor neither reads each line of the grid before
+// writing it nor pushes out the colour cache to make room.
+inline void StoreCell(Inpaint* to, const Inpaint* from) {
+#if defined(__SSE2__)
+  auto* d = reinterpret_cast<__m128i*>(to);
+  const auto* s = reinterpret_cast<const __m128i*>(from);
+  for (int i = 0; i < 5; ++i) _mm_stream_si128(d + i, _mm_load_si128(s + i));
+#else
+  std::memcpy(static_cast<void*>(to), from, sizeof(Inpaint));
+#endif
+}
+
+// Makes the streamed stores visible before the block is handed over.
+inline void StoresDone() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
 
 struct Block {
   int firstRow = 0;
@@ -135,11 +177,15 @@ void ConvertBlock(const Bitmap& src, Grid& grid, int w, Block& block, ColourCach
   char* p = block.text.data();
   Inpaint* out = cells.data();
   const bool useCache = cache.UseForNextBlock();
+  const TColor* first = src.Row(block.firstRow);
   for (int r = 0; r < block.rows; ++r) {
     const int y = block.firstRow + r;
     const TColor* row = src.Row(y);
     for (int x = 0; x < w; ++x) {
       if (useCache) {
+        // (the bitmap holds the block's rows one after another)
+        const std::size_t ahead = static_cast<std::size_t>(out - cells.data()) + kLookAhead;
+        if (ahead < pixels) cache.Prefetch(first[ahead]);
         const CachedColour& e = cache.Get(row[x], withText);
         *out = e.cell;
         if (withText) {
@@ -157,13 +203,14 @@ void ConvertBlock(const Bitmap& src, Grid& grid, int w, Block& block, ColourCach
   }
   cache.EndBlock(useCache);
   block.length = static_cast<std::size_t>(p - block.text.data());
-  // Into the grid column by column: the nine colour fields only, so the
-  // confidences stay as they are.
+  // Into the grid column by column, whole cells: the grid is new, so each
+  // cell's Confidence is 0, as in the scratch cells.
   for (int x = 0; x < w; ++x) {
     Inpaint* column = grid.Column(x) + block.firstRow;
     const Inpaint* from = cells.data() + x;
-    for (int r = 0; r < block.rows; ++r, from += w) std::memcpy(&column[r].L, &from->L, kColourBytes);
+    for (int r = 0; r < block.rows; ++r, from += w) StoreCell(column + r, from);
   }
+  StoresDone();
 }
 
 }  // namespace

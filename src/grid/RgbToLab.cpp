@@ -40,13 +40,17 @@ void RgbToLab(Inpaint& cell, int r, int g, int b) {
                                static_cast<Extended>(0.119193) * G +
                                static_cast<Extended>(0.950227) * B);
   cell.Fy = static_cast<double>(cell.Y * kInvYn);
-  if (cell.Fy > kThreshold)
-    cell.L = static_cast<double>(116 * static_cast<Extended>(std::pow(cell.Fy, kOneThird)) - 16);
-  else
+  // L and f(Y / Yn) take the same cube root: it is computed once.
+  double yRoot = 0;
+  if (cell.Fy > kThreshold) {
+    yRoot = std::pow(cell.Fy, kOneThird);
+    cell.L = static_cast<double>(116 * static_cast<Extended>(yRoot) - 16);
+  } else {
     cell.L = static_cast<double>(static_cast<Extended>(903.3) * cell.Fy);
+  }
   cell.Fx = static_cast<double>(cell.X * kInvXn);
   cell.Fx = F(cell.Fx);
-  cell.Fy = F(cell.Fy);
+  cell.Fy = cell.Fy > kThreshold ? yRoot : F(cell.Fy);
   cell.Fz = static_cast<double>(cell.Z * kInvZn);
   cell.Fz = F(cell.Fz);
   cell.A = static_cast<double>((static_cast<Extended>(cell.Fx) - cell.Fy) * 500);
