@@ -3,9 +3,11 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/Exceptions.h"
@@ -29,50 +31,92 @@ Grid::~Grid() {
 }
 
 std::unique_ptr<Grid> Grid::Build(int width, int height) {
-  if (width < 1 || height < 1)
-    throw EOutOfMemory("Cannot build a grid of " + IntToStr(width) + " x " + IntToStr(height) +
-                       " cells");
-  const std::uint64_t bytes = static_cast<std::uint64_t>(width) *
-                              static_cast<std::uint64_t>(height) * kCellBytes;
-  if (bytes > AvailableMemoryBytes())
-    throw EOutOfMemory("Out of memory: a grid of " + IntToStr(width) + " x " + IntToStr(height) +
-                       " cells needs " + IntToStr(static_cast<std::int64_t>(bytes >> 20)) +
-                       " MB");
+  return GridBuilder(width, height).Finish();
+}
+
+namespace {
+// Columns a thread takes at a time.
+constexpr int kColumnsPerTake = 16;
+}  // namespace
+
+GridBuilder::GridBuilder(int width, int height) : width_(width), height_(height) {
+  if (width < 1 || height < 1) {
+    refusal_ = "Cannot build a grid of " + IntToStr(width) + " x " + IntToStr(height) + " cells";
+    return;
+  }
+  // Below 2^62 cells, but 2^31 - 1 squared cells of 80 bytes overflow 64
+  // bits: the bytes are formed only when they fit, the megabytes always.
+  const std::uint64_t cellCount = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  static_assert(Grid::kCellBytes == 80);
+  const std::uint64_t megabytes = (cellCount >> 16) * 5 + (((cellCount & 0xFFFF) * 5) >> 16);
+  if (cellCount > SIZE_MAX / Grid::kCellBytes || cellCount * Grid::kCellBytes > AvailableMemoryBytes()) {
+    refusal_ = "Out of memory: a grid of " + IntToStr(width) + " x " + IntToStr(height) +
+               " cells needs " + IntToStr(static_cast<std::int64_t>(megabytes)) + " MB";
+    return;
+  }
+  const std::uint64_t bytes = cellCount * Grid::kCellBytes;
   std::unique_ptr<Grid> grid(new Grid);
-  const auto cellsPerColumn = static_cast<std::size_t>(height);
   grid->storageBytes_ = static_cast<std::size_t>(bytes);
   void* storage = mmap(nullptr, grid->storageBytes_, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (storage == MAP_FAILED) throw EOutOfMemory();
+  if (storage == MAP_FAILED) {
+    refusal_ = "Out of memory";
+    return;
+  }
   grid->storage_ = storage;
   madvise(storage, grid->storageBytes_, MADV_HUGEPAGE);
   try {
     grid->columns_.reserve(static_cast<std::size_t>(width));
   } catch (const std::bad_alloc&) {
-    throw EOutOfMemory();
+    refusal_ = "Out of memory";
+    return;
   }
   auto* cells = static_cast<Inpaint*>(storage);
+  const auto cellsPerColumn = static_cast<std::size_t>(height);
   for (int x = 0; x < width; ++x)
     grid->columns_.push_back(cells + static_cast<std::size_t>(x) * cellsPerColumn);
-  // Making the cells is where the system supplies (and clears) the memory;
-  // share that among the processors.
-  auto construct = [&](int first, int last) {
-    for (int x = first; x < last; ++x) {
-      Inpaint* column = grid->columns_[static_cast<std::size_t>(x)];
-      for (std::size_t y = 0; y < cellsPerColumn; ++y) new (column + y) Inpaint;
-    }
-  };
-  const int parts = bytes < (std::uint64_t{64} << 20)
-                        ? 1
-                        : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  std::vector<std::thread> helpers;
-  for (int i = 1; i < parts; ++i)
-    helpers.emplace_back(construct, width * i / parts, width * (i + 1) / parts);
-  construct(0, width / parts);
-  for (std::thread& t : helpers) t.join();
   grid->width_ = width;
   grid->height_ = height;
-  return grid;
+  grid_ = std::move(grid);
+  // Making the cells is where the system supplies (and clears) the memory;
+  // share that among the processors.  A small grid is made by Finish alone.
+  if (bytes < (std::uint64_t{64} << 20)) return;
+  const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1;
+  try {
+    for (unsigned i = 0; i < std::max(helpers, 1u); ++i)
+      helpers_.emplace_back([this] { ConstructColumns(); });
+  } catch (const std::system_error&) {
+    // fewer helpers, or none: Finish makes the rest
+  }
+}
+
+void GridBuilder::ConstructColumns() {
+  const auto cellsPerColumn = static_cast<std::size_t>(height_);
+  for (;;) {
+    const int first = nextColumn_.fetch_add(kColumnsPerTake);
+    if (first >= width_) return;
+    const int last = std::min(width_, first + kColumnsPerTake);
+    for (int x = first; x < last; ++x) {
+      Inpaint* column = grid_->columns_[static_cast<std::size_t>(x)];
+      for (std::size_t y = 0; y < cellsPerColumn; ++y) new (column + y) Inpaint;
+    }
+  }
+}
+
+void GridBuilder::Stop() {
+  nextColumn_ = width_;
+  for (std::thread& t : helpers_) t.join();
+  helpers_.clear();
+}
+
+GridBuilder::~GridBuilder() { Stop(); }
+
+std::unique_ptr<Grid> GridBuilder::Finish() {
+  if (!refusal_.empty()) throw EOutOfMemory(refusal_);
+  if (!grid_) throw EOutOfMemory("The grid has been handed over already");
+  ConstructColumns();
+  Stop();
+  return std::move(grid_);
 }
 
 }  // namespace fillfront

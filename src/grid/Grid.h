@@ -1,6 +1,9 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "Inpaint.h"
@@ -34,12 +37,41 @@ class Grid {
   static constexpr std::uint64_t kCellBytes = sizeof(Inpaint);
 
  private:
+  friend class GridBuilder;
   Grid() = default;
   int width_ = 0;
   int height_ = 0;
   void* storage_ = nullptr;
   std::size_t storageBytes_ = 0;
   std::vector<Inpaint*> columns_;
+};
+
+// Builds a grid on other threads while the caller goes on, for the open
+// command to have the system supply a grid's memory while the picture is
+// still loading.  The work starts at construction; Finish joins in and
+// hands over the grid, or raises what Grid::Build would have raised.  A
+// builder that is destroyed unfinished stops and frees everything.
+class GridBuilder {
+ public:
+  GridBuilder(int width, int height);
+  ~GridBuilder();
+  GridBuilder(const GridBuilder&) = delete;
+  GridBuilder& operator=(const GridBuilder&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  std::unique_ptr<Grid> Finish();
+
+ private:
+  void ConstructColumns();
+  void Stop();
+
+  int width_;
+  int height_;
+  std::unique_ptr<Grid> grid_;
+  std::string refusal_;  // why no grid can be built; empty when it can
+  std::atomic<int> nextColumn_{0};
+  std::vector<std::thread> helpers_;
 };
 
 // The memory that a new grid of width x height cells may use: what the

@@ -1,6 +1,7 @@
 #include "OpenCommand.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "RgbToLab.h"
 #include "TraceFile.h"
@@ -34,8 +35,17 @@ void OpenCommand(Workspace& ws, Host& host) {
     }
   }
 
-  if (const auto chosen = host.ChooseFile())
-    ws.Image1.SetPicture(LoadPictureFromFile(*chosen, MaxPicturePixels()));
+  // While a bitmap loads, the system can already be supplying the memory of
+  // its grid, at the size the file's header gives.  Only when there is no
+  // grid yet: an old grid stays until the new picture has loaded, and the
+  // two together could need more memory than there is.
+  std::optional<GridBuilder> early;
+  if (const auto chosen = host.ChooseFile()) {
+    const std::uint64_t maxPixels = MaxPicturePixels();
+    if (!ws.grid)
+      if (const auto size = PeekBitmapSize(*chosen, maxPixels)) early.emplace(size->width, size->height);
+    ws.Image1.SetPicture(LoadPictureFromFile(*chosen, maxPixels));
+  }
 
   const int w = ws.W();
   const int h = ws.H();
@@ -45,7 +55,12 @@ void OpenCommand(Workspace& ws, Host& host) {
   // new one fail, the program is left with no grid rather than one of the
   // wrong size.
   ws.grid.reset();
-  ws.grid = Grid::Build(w, h);
+  if (early && early->Width() == w && early->Height() == h) {
+    ws.grid = early->Finish();
+  } else {
+    early.reset();
+    ws.grid = Grid::Build(w, h);
+  }
 
   ws.readouts.Edit4 = IntToStr(h);
   ws.readouts.Edit5 = IntToStr(w);

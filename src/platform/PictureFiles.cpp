@@ -276,6 +276,33 @@ Picture LoadEmf(const std::vector<std::uint8_t>& file, const std::string& path,
 
 }  // namespace
 
+std::optional<PictureSize> PeekBitmapSize(const std::string& path, std::uint64_t maxPixels) {
+  if (Lower(ExtensionOf(path)) != "bmp") return std::nullopt;
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.Get() < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  // File header (14 bytes), then the information header: its size, then
+  // width and height as 16-bit values in the 12-byte OS/2 header and as
+  // 32-bit values in all the others; a negative height means top-down rows.
+  std::uint8_t h[26];
+  if (::pread(fd.Get(), h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) return std::nullopt;
+  if (h[0] != 'B' || h[1] != 'M') return std::nullopt;
+  std::int64_t width, height;
+  if (Get32(h + 14) == 12) {
+    width = Get16(h + 18);
+    height = Get16(h + 20);
+  } else {
+    width = GetS32(h + 18);
+    height = GetS32(h + 22);
+    if (height < 0) height = -height;
+  }
+  if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX ||
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxPixels)
+    return std::nullopt;
+  return PictureSize{static_cast<int>(width), static_cast<int>(height)};
+}
+
 Picture LoadPictureFromFile(const std::string& path, std::uint64_t maxPixels) {
   const std::string written = ExtensionOf(path);
   const std::string extension = Lower(written);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "Picture.h"
@@ -16,5 +17,15 @@ namespace fillfront {
 // maxPixels bounds the width x height that a header may claim: a picture
 // above it is refused before anything is allocated.
 Picture LoadPictureFromFile(const std::string& path, std::uint64_t maxPixels);
+
+// The width and height that the header of a ".bmp" file gives, or nothing
+// for another kind of file, a header that cannot be read, or a picture above
+// maxPixels.  Only a hint, read ahead of the load: the picture that
+// LoadPictureFromFile gives decides.
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+};
+std::optional<PictureSize> PeekBitmapSize(const std::string& path, std::uint64_t maxPixels);
 
 }  // namespace fillfront

@@ -141,6 +141,28 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"picture.png", "\x89PNG\r\n", "Unknown picture file extension (.png)"}),
     [](const auto& tp) { const std::string n = tp.param.name; return n.substr(0, n.find('.')); });
 
+// The first open starts on the grid as soon as the file's header gives the
+// size; when the rest of the file then fails to load, that work is dropped:
+// still no grid, no size set, an empty trace, and the next open works.
+TEST_F(OpenCommandTest, AFirstPictureThatFailsAfterItsHeaderLeavesNoGrid) {
+  const std::string good = SaveBitmap("good.bmp", Bitmap(1200, 900, RGB(10, 20, 30)));
+  std::string bytes = ReadFile(good);
+  bytes.resize(bytes.size() / 2);
+  const std::string cut = dir / "cut.bmp";
+  testing::WriteFile(cut, bytes);
+  EXPECT_THROW(Open(cut), EInvalidGraphic);
+  EXPECT_FALSE(ws.grid);
+  EXPECT_TRUE(host.outerSizes.empty());
+  EXPECT_EQ(ReadFile(*ws.tracePath), "");
+
+  Open(good);
+  ASSERT_TRUE(ws.grid);
+  EXPECT_EQ(ws.grid->Width(), 1200);
+  EXPECT_EQ(ws.grid->Height(), 900);
+  EXPECT_EQ((*ws.grid)(1199, 899).Confidence, 0.0f);
+  EXPECT_EQ(Trace().size(), 1200u * 900u);
+}
+
 TEST_F(OpenCommandTest, ATraceThatCannotBeCreatedIsReportedOnceAndConversionGoesOn) {
   ws.tracePath = dir / "no-such-folder/cp.txt";
   Open(SaveBitmap("a.bmp", Bitmap(2, 2, RGB(0, 0, 0))));

@@ -62,6 +62,77 @@ void ExpectLoadError(const std::string& path, const std::string& message,
   }
 }
 
+// ------------------------------------------------------------ size hint
+
+// A file header and the start of an information header: enough for the
+// size to be read ahead of the load.
+Bytes BmpStart(std::uint32_t headerSize, std::int32_t width, std::int32_t height) {
+  Bytes b = {'B', 'M'};
+  Put32(b, 0);
+  Put32(b, 0);
+  Put32(b, 54);
+  Put32(b, headerSize);
+  if (headerSize == 12) {
+    Put16(b, static_cast<std::uint32_t>(width));
+    Put16(b, static_cast<std::uint32_t>(height));
+    Put16(b, 1);
+    Put16(b, 24);
+  } else {
+    Put32(b, static_cast<std::uint32_t>(width));
+    Put32(b, static_cast<std::uint32_t>(height));
+  }
+  return b;
+}
+
+struct PeekCase {
+  const char* name;
+  const char* file;  // inside the temporary folder
+  Bytes bytes;       // empty: the file is not written
+  int width;         // 0: no size expected
+  int height;
+};
+
+class SizeHint : public ::testing::TestWithParam<PeekCase> {};
+
+TEST_P(SizeHint, ComesFromABitmapHeaderOnly) {
+  const PeekCase& c = GetParam();
+  testing::TempDir dir;
+  const std::string path = dir / c.file;
+  if (!c.bytes.empty()) WriteFile(path, c.bytes);
+  if (std::string(c.name) == "Folder") std::filesystem::create_directory(path);
+  const auto size = PeekBitmapSize(path, 1000);
+  if (c.width == 0) {
+    EXPECT_FALSE(size) << size->width << " x " << size->height;
+  } else {
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, c.width);
+    EXPECT_EQ(size->height, c.height);
+  }
+}
+
+Bytes Cut(Bytes b, std::size_t n) {
+  b.resize(n);
+  return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SizeHint,
+    ::testing::Values(PeekCase{"InfoHeader", "a.bmp", BmpStart(40, 7, 5), 7, 5},
+                      PeekCase{"TopDownRows", "a.bmp", BmpStart(124, 7, -5), 7, 5},
+                      PeekCase{"Os2CoreHeader", "a.bmp", BmpStart(12, 3, 2), 3, 2},
+                      PeekCase{"UpperCaseExtension", "a.BMP", BmpStart(40, 7, 5), 7, 5},
+                      PeekCase{"AtTheLimit", "a.bmp", BmpStart(40, 40, 25), 40, 25},
+                      PeekCase{"AboveTheLimit", "a.bmp", BmpStart(40, 40, 26), 0, 0},
+                      PeekCase{"HugeClaim", "a.bmp", BmpStart(40, 2147483647, -2147483647 - 1), 0, 0},
+                      PeekCase{"ZeroWidth", "a.bmp", BmpStart(40, 0, 5), 0, 0},
+                      PeekCase{"NegativeWidth", "a.bmp", BmpStart(40, -7, 5), 0, 0},
+                      PeekCase{"NoSignature", "a.bmp", Bytes(30, 'x'), 0, 0},
+                      PeekCase{"Truncated", "a.bmp", Cut(BmpStart(40, 7, 5), 25), 0, 0},
+                      PeekCase{"Icon", "a.ico", BmpStart(40, 7, 5), 0, 0},
+                      PeekCase{"Missing", "a.bmp", {}, 0, 0},
+                      PeekCase{"Folder", "d.bmp", {}, 0, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 // ------------------------------------------------------------ extensions
 
 struct ExtensionCase {
