@@ -47,13 +47,16 @@ constexpr unsigned kCacheBits = 16;
 
 // What a colour converts to: its cell, and the part of a trace line that
 // depends only on the colour, "L  ,  A  ,  B  \r\n".
-// Two cache lines each.
+// Two cache lines each.  The text is copied as a whole 48 bytes, its
+// length byte included, so that the copy has a fixed size.
 struct alignas(64) CachedColour {
   Inpaint cell;
-  std::uint8_t textLength = 0;
   char text[kMaxColourText];
+  std::uint8_t textLength = 0;
 };
 static_assert(sizeof(CachedColour) == 128);
+static_assert(offsetof(CachedColour, textLength) == offsetof(CachedColour, text) + kMaxColourText);
+constexpr std::size_t kTextCopy = kMaxColourText + 1;
 
 class ColourCache {
  public:
@@ -100,14 +103,11 @@ class ColourCache {
       keys_[slot] = c;
       RgbToLab(e.cell, RedOf(c), GreenOf(c), BlueOf(c));
       if (withText) {
-        char line[kMaxTraceLine];
-        // Format with x = y = 0 and keep what follows ")_b = ".
-        const std::size_t n = FormatTraceLine(line, 0, 0, e.cell.L, e.cell.A, e.cell.B);
-        constexpr std::size_t kPrefix = sizeof(" (0 , 0)_b = ") - 1;
-        static_assert(kMaxTraceLine >= kMaxColourText + kPrefix);
-        if (n - kPrefix > kMaxColourText) throw std::logic_error("trace text longer than expected");
-        e.textLength = static_cast<std::uint8_t>(n - kPrefix);
-        std::memcpy(e.text, line + kPrefix, e.textLength);
+        char text[kMaxTraceLine];
+        const std::size_t n = FormatTraceColour(text, e.cell.L, e.cell.A, e.cell.B);
+        if (n > kMaxColourText) throw std::logic_error("trace text longer than expected");
+        e.textLength = static_cast<std::uint8_t>(n);
+        std::memcpy(e.text, text, n);
       }
     }
     return e;
@@ -156,6 +156,45 @@ inline void StoresDone() {
 #endif
 }
 
+// The start of the trace lines of one row, " (x , y)_b = ", kept as text:
+// x is counted up in decimal from pixel to pixel rather than formatted
+// anew, and the part from " , " on is the same along the row.  Put writes
+// fixed 16 and 32 bytes and moves on by the true lengths, so the output
+// needs 32 bytes of room past the prefix.
+class RowPrefix {
+ public:
+  explicit RowPrefix(int y) {
+    char digits[32];
+    const std::size_t prefix = FormatTracePrefix(digits, 0, y);  // " (0 , y)_b = "
+    std::memcpy(x_, " (0", 3);
+    middleLength_ = prefix - 3;
+    std::memcpy(middle_, digits + 3, middleLength_);
+  }
+  char* Put(char* p) const {
+    std::memcpy(p, x_, sizeof x_);
+    p += xLength_;
+    std::memcpy(p, middle_, sizeof middle_);
+    return p + middleLength_;
+  }
+  // From x to x + 1.
+  void Next() {
+    std::size_t i = xLength_;
+    while (i > 2 && x_[i - 1] == '9') x_[--i] = '0';
+    if (i > 2) {
+      ++x_[i - 1];
+    } else {  // 9..9 becomes 10..0
+      x_[2] = '1';
+      x_[xLength_++] = '0';
+    }
+  }
+
+ private:
+  char x_[16] = {};     // " (" and the digits of x: at most 12 bytes
+  std::size_t xLength_ = 3;
+  char middle_[32] = {};  // " , y)_b = ": at most 19 bytes
+  std::size_t middleLength_ = 0;
+};
+
 struct Block {
   int firstRow = 0;
   int rows = 0;
@@ -181,6 +220,7 @@ void ConvertBlock(const Bitmap& src, Grid& grid, int w, Block& block, ColourCach
   for (int r = 0; r < block.rows; ++r) {
     const int y = block.firstRow + r;
     const TColor* row = src.Row(y);
+    RowPrefix prefix(y);
     for (int x = 0; x < w; ++x) {
       if (useCache) {
         // (the bitmap holds the block's rows one after another)
@@ -189,15 +229,19 @@ void ConvertBlock(const Bitmap& src, Grid& grid, int w, Block& block, ColourCach
         const CachedColour& e = cache.Get(row[x], withText);
         *out = e.cell;
         if (withText) {
-          p += FormatTracePrefix(p, x, y);
-          std::memcpy(p, e.text, e.textLength);
+          p = prefix.Put(p);
+          std::memcpy(p, e.text, kTextCopy);
           p += e.textLength;
         }
       } else {
         const TColor c = row[x];
         RgbToLab(*out, RedOf(c), GreenOf(c), BlueOf(c));
-        if (withText) p += FormatTraceLine(p, x, y, out->L, out->A, out->B);
+        if (withText) {
+          p = prefix.Put(p);
+          p += FormatTraceColour(p, out->L, out->A, out->B);
+        }
       }
+      if (withText) prefix.Next();
       ++out;
     }
   }

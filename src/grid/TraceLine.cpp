@@ -123,8 +123,12 @@ std::size_t FormatTracePrefix(char* out, std::int32_t x, std::int32_t y) {
 
 std::size_t FormatTraceLine(char* out, std::int32_t x, std::int32_t y, double l, double a,
                             double b) {
-  char* p = out + FormatTracePrefix(out, x, y);
-  p = PutFixed6(p, l);
+  const std::size_t prefix = FormatTracePrefix(out, x, y);
+  return prefix + FormatTraceColour(out + prefix, l, a, b);
+}
+
+std::size_t FormatTraceColour(char* out, double l, double a, double b) {
+  char* p = PutFixed6(out, l);
   p = PutText(p, "  ,  ");
   p = PutFixed6(p, a);
   p = PutText(p, "  ,  ");

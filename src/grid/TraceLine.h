@@ -18,6 +18,10 @@ std::size_t FormatTraceLine(char* out, std::int32_t x, std::int32_t y, double l,
 // " (x , y)_b = ", the start of a trace line; returns its length.
 std::size_t FormatTracePrefix(char* out, std::int32_t x, std::int32_t y);
 
+// "L  ,  A  ,  B  " and the CR LF line end: the rest of a trace line, which
+// depends on the colour only; returns its length.
+std::size_t FormatTraceColour(char* out, double l, double a, double b);
+
 // "%f" of one value (no terminator); returns the number of bytes written.
 // Needs at most 330 bytes for any double; 40 for |v| < 2^63.
 std::size_t FormatFixed6(char* out, double value);

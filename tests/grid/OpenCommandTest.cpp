@@ -224,18 +224,32 @@ TEST_F(OpenCommandTest, AnIconLoadsButCannotBeConverted) {
 namespace fillfront {
 namespace {
 
-// The conversion is cut into blocks, spread over threads and reuses the
-// work of colours seen before; none of that may show.  A picture of many
-// blocks, with runs of repeated colours and random ones, gives the same
-// trace and cells as converting one pixel at a time.
-TEST(ConvertPixels, MatchesConvertingOnePixelAtATime) {
-  constexpr int w = 701, h = 157;
+struct ConversionCase {
+  const char* name;
+  int w, h;
+  int repeatedShare;  // of 8: how much of the picture repeats a few colours
+};
+
+void PrintTo(const ConversionCase& c, std::ostream* os) {
+  *os << c.name << " " << c.w << " x " << c.h;
+}
+
+class ConvertPixelsTest : public ::testing::TestWithParam<ConversionCase> {};
+
+// The conversion is cut into blocks, spread over threads, reuses the work
+// of colours seen before (or, on pictures that hardly repeat a colour,
+// converts directly) and counts the x of the trace lines up as text; none
+// of that may show.  Pictures of many blocks give the same trace and cells
+// as converting one pixel at a time.
+TEST_P(ConvertPixelsTest, MatchesConvertingOnePixelAtATime) {
+  const ConversionCase& picture = GetParam();
+  const int w = picture.w, h = picture.h;
   Bitmap b(w, h);
   std::uint32_t state = 12345;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       state = state * 1664525u + 1013904223u;
-      const bool repeat = (x / 13 + y / 7) % 2 == 0;
+      const bool repeat = (x / 13 + y / 7) % 8 < picture.repeatedShare;
       b.SetPixel(x, y, repeat ? RGB(x % 5 * 50, y % 3 * 100, 7) : (state >> 8));
     }
   Workspace ws;
@@ -266,6 +280,16 @@ TEST(ConvertPixels, MatchesConvertingOnePixelAtATime) {
     }
   EXPECT_TRUE(testing::ReadFile(path) == expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ConvertPixelsTest,
+    // x runs past 9, 99, 999 and 9999; y past 99.
+    ::testing::Values(ConversionCase{"HalfRepeated", 1234, 157, 4},
+                      ConversionCase{"AllRandom", 1234, 157, 0},
+                      ConversionCase{"AllRepeated", 1234, 157, 8},
+                      ConversionCase{"Wide", 10011, 13, 2},
+                      ConversionCase{"OneColumn", 1, 70000, 4}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace fillfront
