@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Colour.h"
+#include "LargePages.h"
 
 namespace fillfront {
 
@@ -45,7 +46,7 @@ class Bitmap {
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<TColor> pixels_;
+  std::vector<TColor, LargePageAllocator<TColor>> pixels_;
 };
 
 }  // namespace fillfront

@@ -13,6 +13,7 @@
 
 #include "BmpReader.h"
 #include "Exceptions.h"
+#include "LargePages.h"
 
 namespace fillfront {
 
@@ -63,8 +64,12 @@ class FileDescriptor {
   int fd_;
 };
 
-// Reads the file's first maxBytes bytes (all of it when it is shorter).
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path, std::uint64_t maxBytes) {
+// The bytes of a picture file.
+using FileBytes = std::vector<std::uint8_t, LargePageAllocator<std::uint8_t>>;
+
+// Reads the file's first maxBytes bytes (all of it when it is shorter),
+// straight into the array that holds them.
+FileBytes ReadFileBytes(const std::string& path, std::uint64_t maxBytes) {
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) {
     const int error = errno;
@@ -78,37 +83,39 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path, std::uint64_t m
   if (S_ISDIR(info.st_mode)) {
     throw EFileError("Cannot open file " + Quoted(path) + ". It is a directory, not a file");
   }
-  std::vector<std::uint8_t> bytes;
-  if (S_ISREG(info.st_mode) && info.st_size > 0) {
-    const std::uint64_t expected =
-        std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), maxBytes);
-    try {
-      bytes.reserve(static_cast<std::size_t>(expected));
-    } catch (const std::bad_alloc&) {
-      throw EOutOfMemory("Not enough memory to read file " + Quoted(path));
-    } catch (const std::length_error&) {
-      throw EOutOfMemory("Not enough memory to read file " + Quoted(path));
+  FileBytes bytes;
+  // Room for what the file holds now (a file that is not a regular file, or
+  // that grows while it is read, gets more room as it goes).
+  std::size_t room = 65536;
+  if (S_ISREG(info.st_mode) && info.st_size > 0)
+    room = static_cast<std::size_t>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), maxBytes));
+  std::size_t filled = 0;
+  try {
+    for (;;) {
+      if (filled == bytes.size()) {
+        if (filled >= maxBytes) break;
+        // One byte more than the file holds, so that its end is seen
+        // without another growth.
+        const std::size_t more = std::max<std::size_t>(room + 1, filled / 2);
+        bytes.resize(static_cast<std::size_t>(
+            std::min<std::uint64_t>(filled + static_cast<std::uint64_t>(more), maxBytes)));
+      }
+      const ssize_t got = ::read(fd.Get(), bytes.data() + filled, bytes.size() - filled);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        throw EFileError("Cannot read file " + Quoted(path) + ". " + std::strerror(error));
+      }
+      if (got == 0) break;
+      filled += static_cast<std::size_t>(got);
     }
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory("Not enough memory to read file " + Quoted(path));
+  } catch (const std::length_error&) {
+    throw EOutOfMemory("Not enough memory to read file " + Quoted(path));
   }
-  std::uint8_t buffer[65536];
-  while (bytes.size() < maxBytes) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, maxBytes - bytes.size()));
-    const ssize_t got = ::read(fd.Get(), buffer, want);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      throw EFileError("Cannot read file " + Quoted(path) + ". " + std::strerror(error));
-    }
-    if (got == 0) break;
-    try {
-      bytes.insert(bytes.end(), buffer, buffer + got);
-    } catch (const std::bad_alloc&) {
-      throw EOutOfMemory("Not enough memory to read file " + Quoted(path));
-    } catch (const std::length_error&) {
-      throw EOutOfMemory("Not enough memory to read file " + Quoted(path));
-    }
-  }
+  bytes.resize(filled);
   return bytes;
 }
 
@@ -131,7 +138,7 @@ void CheckSize(const std::string& what, std::int64_t width, std::int64_t height,
 // offset).  The largest image (most pixels, then most bits per pixel) stored
 // as a DIB is shown; PNG-compressed images are skipped.  Sizes and depths
 // are taken from each image's own header, not from the directory.
-Bitmap DecodeIcon(const std::vector<std::uint8_t>& file, const std::string& path,
+Bitmap DecodeIcon(const FileBytes& file, const std::string& path,
                   std::uint64_t maxPixels) {
   const std::uint8_t* data = file.data();
   const std::size_t size = file.size();
@@ -210,7 +217,7 @@ Picture MetafilePicture(std::int64_t width, std::int64_t height, std::uint64_t m
 // placeable header: key 0x9AC6CDD7, handle, bounding box (left, top, right,
 // bottom as 16-bit integers), units per inch.  The standard metafile header
 // (type 1 or 2, header size 9 words) must follow it.
-Picture LoadWmf(const std::vector<std::uint8_t>& file, const std::string& path,
+Picture LoadWmf(const FileBytes& file, const std::string& path,
                 std::uint64_t maxPixels) {
   const std::string cannot = "Cannot read the size of metafile " + Quoted(path);
   const std::uint8_t* data = file.data();
@@ -247,7 +254,7 @@ Picture LoadWmf(const std::vector<std::uint8_t>& file, const std::string& path,
 // size, rclBounds (device pixels, inclusive), rclFrame (0.01 mm, inclusive),
 // signature " EMF" at offset 40.  The frame gives the size; when it is
 // empty the bounds do.
-Picture LoadEmf(const std::vector<std::uint8_t>& file, const std::string& path,
+Picture LoadEmf(const FileBytes& file, const std::string& path,
                 std::uint64_t maxPixels) {
   const std::string cannot = "Cannot read the size of metafile " + Quoted(path);
   const std::uint8_t* data = file.data();
@@ -310,11 +317,11 @@ Picture LoadPictureFromFile(const std::string& path, std::uint64_t maxPixels) {
   constexpr std::uint64_t kMetafileHeaderBytes = 128;
   Picture picture;
   if (extension == "bmp") {
-    const std::vector<std::uint8_t> file = ReadFileBytes(path, UINT64_MAX);
+    const FileBytes file = ReadFileBytes(path, UINT64_MAX);
     picture.pixels = DecodeBmp(file.data(), file.size(), maxPixels);
     picture.kind = PictureKind::Bitmap;
   } else if (extension == "ico") {
-    const std::vector<std::uint8_t> file = ReadFileBytes(path, UINT64_MAX);
+    const FileBytes file = ReadFileBytes(path, UINT64_MAX);
     picture.pixels = DecodeIcon(file, path, maxPixels);
     picture.kind = PictureKind::Icon;
   } else if (extension == "wmf") {

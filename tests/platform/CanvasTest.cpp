@@ -36,6 +36,29 @@ TEST(Bitmap, NewBitmapIsWhiteAndOutsideReadsInvalid) {
   EXPECT_EQ(b.Pixel(1, 1), kWhite);
 }
 
+// Bitmaps of 2 MB and more take their memory from the system directly:
+// copies, moves, assignments across the 2 MB line and growth keep every
+// pixel and free the right amount (the sanitizer build and the system
+// would notice otherwise).
+TEST(Bitmap, LargeAndSmallBitmapsCopyMoveAndAssign) {
+  Bitmap large(1024, 1024, RGB(1, 2, 3));  // 4 MB
+  large.SetPixel(1023, 1023, kRed);
+  Bitmap copy = large;
+  EXPECT_EQ(copy, large);
+  copy.SetPixel(0, 0, kWhite);
+  EXPECT_EQ(large.Pixel(0, 0), RGB(1, 2, 3));
+  Bitmap moved = std::move(copy);
+  EXPECT_EQ(moved.Pixel(1023, 1023), kRed);
+  EXPECT_EQ(moved.Pixel(0, 0), kWhite);
+  Bitmap small(3, 2);
+  small = large;  // small takes large memory
+  EXPECT_EQ(small, large);
+  large = Bitmap(3, 2, kRed);  // and the other way
+  EXPECT_EQ(large.Pixel(2, 1), kRed);
+  EXPECT_EQ(large.Width(), 3);
+  EXPECT_EQ(small.Pixel(1023, 1023), kRed);
+}
+
 TEST(Canvas, DefaultsArePenOneBlackAndWhiteBrush) {
   Bitmap b(4, 4);
   Canvas c(b);
