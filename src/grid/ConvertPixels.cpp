@@ -30,6 +30,7 @@
 #include "RgbToLab.h"
 #include "TraceFile.h"
 #include "TraceLine.h"
+#include "platform/LargePages.h"
 
 namespace fillfront {
 
@@ -42,8 +43,8 @@ constexpr std::size_t kPixelsPerBlock = 1 << 15;
 constexpr std::size_t kMaxColourText = 47;
 // " (" x " , " y ")_b = " with ten-digit coordinates, and the colour part.
 constexpr std::size_t kMaxLineBytes = 31 + kMaxColourText;
-// 65536 colours per worker: about 8 MB, and on photographs most pixels hit.
-constexpr unsigned kCacheBits = 16;
+// 131072 colours per worker: 16 MB, and on photographs most pixels hit.
+constexpr unsigned kCacheBits = 17;
 
 // What a colour converts to: its cell, and the part of a trace line that
 // depends only on the colour, "L  ,  A  ,  B  \r\n".
@@ -124,7 +125,7 @@ class ColourCache {
   int skipBlocks_ = 0;
   unsigned bits_ = 4;
   std::vector<TColor> keys_;
-  std::vector<CachedColour> entries_;
+  std::vector<CachedColour, LargePageAllocator<CachedColour>> entries_;
 };
 
 
@@ -195,10 +196,13 @@ class RowPrefix {
   std::size_t middleLength_ = 0;
 };
 
+// A worker's scratch cells, row after row.
+using Cells = std::vector<Inpaint, LargePageAllocator<Inpaint>>;
+
 struct Block {
   int firstRow = 0;
   int rows = 0;
-  std::vector<char> text;
+  std::vector<char, LargePageAllocator<char>> text;
   std::size_t length = 0;
   bool ready = false;
 };
@@ -207,7 +211,7 @@ struct Block {
 // withText, the block's trace text.  `cells` is the worker's scratch row-major
 // copy of the block's cells.
 void ConvertBlock(const Bitmap& src, Grid& grid, int w, Block& block, ColourCache& cache,
-                  bool withText, std::vector<Inpaint>& cells) {
+                  bool withText, Cells& cells) {
   const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(block.rows);
   if (cells.size() < pixels) cells.resize(pixels);
   // (with one longest line of room to spare for the direct formatting)
@@ -285,7 +289,7 @@ void ConvertPixels(Workspace& ws, TraceFile* trace) {
 
   auto work = [&] {
     ColourCache cache(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    std::vector<Inpaint> cells;
+    Cells cells;
     for (;;) {
       int index;
       {
