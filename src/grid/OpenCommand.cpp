@@ -37,13 +37,22 @@ void OpenCommand(Workspace& ws, Host& host) {
 
   // While a bitmap loads, the system can already be supplying the memory of
   // its grid, at the size the file's header gives.  Only when there is no
-  // grid yet: an old grid stays until the new picture has loaded, and the
-  // two together could need more memory than there is.
+  // grid yet (an old grid stays until the new picture has loaded, and the
+  // two together could need more memory than there is), and only when the
+  // grid, the pixels and the file's bytes fit in memory together, so that
+  // the early grid never makes the load itself fail.
   std::optional<GridBuilder> early;
   if (const auto chosen = host.ChooseFile()) {
     const std::uint64_t maxPixels = MaxPicturePixels();
     if (!ws.grid)
-      if (const auto size = PeekBitmapSize(*chosen, maxPixels)) early.emplace(size->width, size->height);
+      if (const auto size = PeekBitmapSize(*chosen, maxPixels)) {
+        const std::uint64_t pixels = static_cast<std::uint64_t>(size->width) *
+                                     static_cast<std::uint64_t>(size->height);
+        constexpr std::uint64_t kLoadBytesPerPixel = 2 * sizeof(TColor);  // pixels and file
+        constexpr std::uint64_t kMargin = std::uint64_t{64} << 20;
+        if (pixels * (Grid::kCellBytes + kLoadBytesPerPixel) + kMargin <= AvailableMemoryBytes())
+          early.emplace(size->width, size->height);
+      }
     ws.Image1.SetPicture(LoadPictureFromFile(*chosen, maxPixels));
   }
 
