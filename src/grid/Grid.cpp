@@ -1,7 +1,5 @@
 #include "Grid.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -11,6 +9,7 @@
 #include <thread>
 
 #include "platform/Exceptions.h"
+#include "platform/LargePages.h"
 #include "platform/NumText.h"
 
 namespace fillfront {
@@ -27,7 +26,7 @@ std::uint64_t AvailableMemoryBytes() {
 }
 
 Grid::~Grid() {
-  if (storage_ != nullptr) munmap(storage_, storageBytes_);
+  if (cells_ != nullptr) LargePageAllocator<Inpaint>().deallocate(cells_, cellCount_);
 }
 
 std::unique_ptr<Grid> Grid::Build(int width, int height) {
@@ -47,8 +46,9 @@ GridBuilder::GridBuilder(int width, int height) : width_(width), height_(height)
   // Below 2^62 cells, but 2^31 - 1 squared cells of 80 bytes overflow 64
   // bits: the bytes are formed only when they fit, the megabytes always.
   const std::uint64_t cellCount = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-  static_assert(Grid::kCellBytes == 80);
-  const std::uint64_t megabytes = (cellCount >> 16) * 5 + (((cellCount & 0xFFFF) * 5) >> 16);
+  constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
+  const std::uint64_t megabytes = (cellCount / kMegabyte) * Grid::kCellBytes +
+                                  (cellCount % kMegabyte) * Grid::kCellBytes / kMegabyte;
   if (cellCount > SIZE_MAX / Grid::kCellBytes || cellCount * Grid::kCellBytes > AvailableMemoryBytes()) {
     refusal_ = "Out of memory: a grid of " + IntToStr(width) + " x " + IntToStr(height) +
                " cells needs " + IntToStr(static_cast<std::int64_t>(megabytes)) + " MB";
@@ -56,22 +56,15 @@ GridBuilder::GridBuilder(int width, int height) : width_(width), height_(height)
   }
   const std::uint64_t bytes = cellCount * Grid::kCellBytes;
   std::unique_ptr<Grid> grid(new Grid);
-  grid->storageBytes_ = static_cast<std::size_t>(bytes);
-  void* storage = mmap(nullptr, grid->storageBytes_, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (storage == MAP_FAILED) {
-    refusal_ = "Out of memory";
-    return;
-  }
-  grid->storage_ = storage;
-  madvise(storage, grid->storageBytes_, MADV_HUGEPAGE);
   try {
+    grid->cells_ = LargePageAllocator<Inpaint>().allocate(static_cast<std::size_t>(cellCount));
+    grid->cellCount_ = static_cast<std::size_t>(cellCount);
     grid->columns_.reserve(static_cast<std::size_t>(width));
   } catch (const std::bad_alloc&) {
     refusal_ = "Out of memory";
     return;
   }
-  auto* cells = static_cast<Inpaint*>(storage);
+  Inpaint* cells = grid->cells_;
   const auto cellsPerColumn = static_cast<std::size_t>(height);
   for (int x = 0; x < width; ++x)
     grid->columns_.push_back(cells + static_cast<std::size_t>(x) * cellsPerColumn);
@@ -81,6 +74,7 @@ GridBuilder::GridBuilder(int width, int height) : width_(width), height_(height)
   // Making the cells is where the system supplies (and clears) the memory;
   // share that among the processors.  A small grid is made by Finish alone.
   if (bytes < (std::uint64_t{64} << 20)) return;
+  // At least one helper, so that the work goes on while the caller loads.
   const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1;
   try {
     for (unsigned i = 0; i < std::max(helpers, 1u); ++i)

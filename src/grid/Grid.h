@@ -13,8 +13,8 @@ namespace fillfront {
 // W columns of H cells: Grid(x, y) is column x, then element y.  Each
 // column is one contiguous array of H cells.  The columns are carved, in
 // order, out of one block of memory that the system backs with large pages
-// where it can: a picture of 12 million pixels then costs hundreds of page
-// faults instead of hundreds of thousands.  Access makes no bounds check;
+// where it can (LargePageAllocator): a picture of 12 million pixels then
+// costs hundreds of page faults instead of hundreds of thousands.  Access makes no bounds check;
 // callers keep to 0 <= x < W and 0 <= y < H.
 class Grid {
  public:
@@ -41,8 +41,8 @@ class Grid {
   Grid() = default;
   int width_ = 0;
   int height_ = 0;
-  void* storage_ = nullptr;
-  std::size_t storageBytes_ = 0;
+  Inpaint* cells_ = nullptr;  // all W x H, column after column
+  std::size_t cellCount_ = 0;
   std::vector<Inpaint*> columns_;
 };
 

@@ -25,6 +25,20 @@ std::uint64_t MaxPicturePixels() {
   return memory / (sizeof(TColor) + Grid::kCellBytes);
 }
 
+namespace {
+
+// Whether the grid of a picture of this size, the picture's pixels and its
+// file's bytes fit in available memory together.
+bool FitsWithItsPicture(const PictureSize& size) {
+  const std::uint64_t pixels =
+      static_cast<std::uint64_t>(size.width) * static_cast<std::uint64_t>(size.height);
+  constexpr std::uint64_t kLoadBytesPerPixel = 2 * sizeof(TColor);  // pixels and file
+  constexpr std::uint64_t kMargin = std::uint64_t{64} << 20;
+  return pixels * (Grid::kCellBytes + kLoadBytesPerPixel) + kMargin <= AvailableMemoryBytes();
+}
+
+}  // namespace
+
 void OpenCommand(Workspace& ws, Host& host) {
   TraceFile trace;
   if (ws.tracePath) {
@@ -44,15 +58,10 @@ void OpenCommand(Workspace& ws, Host& host) {
   std::optional<GridBuilder> early;
   if (const auto chosen = host.ChooseFile()) {
     const std::uint64_t maxPixels = MaxPicturePixels();
-    if (!ws.grid)
-      if (const auto size = PeekBitmapSize(*chosen, maxPixels)) {
-        const std::uint64_t pixels = static_cast<std::uint64_t>(size->width) *
-                                     static_cast<std::uint64_t>(size->height);
-        constexpr std::uint64_t kLoadBytesPerPixel = 2 * sizeof(TColor);  // pixels and file
-        constexpr std::uint64_t kMargin = std::uint64_t{64} << 20;
-        if (pixels * (Grid::kCellBytes + kLoadBytesPerPixel) + kMargin <= AvailableMemoryBytes())
-          early.emplace(size->width, size->height);
-      }
+    if (!ws.grid) {
+      const auto size = PeekBitmapSize(*chosen, maxPixels);
+      if (size && FitsWithItsPicture(*size)) early.emplace(size->width, size->height);
+    }
     ws.Image1.SetPicture(LoadPictureFromFile(*chosen, maxPixels));
   }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Exceptions.h"
+#include "LittleEndian.h"
 
 // A Windows BMP file is a 14-byte file header ("BM", file size, two reserved
 // words, offset of the pixel data) followed by a device-independent bitmap
@@ -62,15 +63,6 @@ constexpr std::uint32_t kOs2Huffman = 3;
 constexpr std::uint32_t kOs2Rle24 = 4;
 
 constexpr std::size_t kFileHeaderSize = 14;
-
-std::uint16_t Get16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t Get32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::int32_t GetS32(const std::uint8_t* p) { return static_cast<std::int32_t>(Get32(p)); }
 
 [[noreturn]] void Fail(const std::string& message) { throw EInvalidGraphic(message); }
 
