@@ -24,8 +24,10 @@ namespace fillfront {
 namespace {
 
 using testing::Bytes;
+using testing::FromRows;
 using testing::Put16;
 using testing::Put32;
+using testing::ReadBytes;
 using testing::Rows;
 
 constexpr std::uint64_t kManyPixels = 1u << 24;
@@ -125,14 +127,6 @@ Bytes Le16(std::initializer_list<std::uint16_t> values) {
 Bytes Le32(std::initializer_list<std::uint32_t> values) {
   Bytes b;
   for (auto v : values) Put32(b, v);
-  return b;
-}
-
-Bitmap FromRows(const Rows& rows) {
-  Bitmap b(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
-  for (std::size_t y = 0; y < rows.size(); ++y)
-    for (std::size_t x = 0; x < rows[y].size(); ++x)
-      b.SetPixel(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), rows[y][x]);
   return b;
 }
 
@@ -596,11 +590,6 @@ TEST(DecodeBmpCorruptRle, RunsAndDeltasPastThePictureAreClipped) {
 
 const std::string kSuite = std::string(FILLFRONT_TEST_DATA) + "/bmpsuite/";
 
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 struct SuiteCase {
   std::string bmp;                // e.g. "g/pal8.bmp"
   std::vector<std::string> refs;  // reference PNGs in html/; one must match
@@ -658,7 +647,7 @@ std::string CompareWithReference(const Bitmap& b, const std::string& ref) {
 }
 
 void ExpectMatchesAReference(const SuiteCase& c) {
-  const Bytes file = ReadFile(kSuite + c.bmp);
+  const Bytes file = ReadBytes(kSuite + c.bmp);
   ASSERT_FALSE(file.empty()) << c.bmp;
   const Bitmap b = Decode(file);
   std::string why;
@@ -774,7 +763,7 @@ class BmpSuiteQuestionableAndBad : public ::testing::TestWithParam<SuiteCase> {}
 
 TEST_P(BmpSuiteQuestionableAndBad, DecodesOrRefusesTheSameWayEveryTime) {
   const std::string& name = GetParam().bmp;
-  const Bytes file = ReadFile(kSuite + name);
+  const Bytes file = ReadBytes(kSuite + name);
   ASSERT_FALSE(file.empty()) << name;
   const Outcome first = DecodeOutcome(file);
   const Outcome second = DecodeOutcome(file);
@@ -800,7 +789,7 @@ TEST(BmpSuite, BadPaletteIndicesReadBlack) {
   // pal8badindex.bmp has a 101-colour palette; its pixels with larger
   // indices must come out black.  Compare with the same pixels read
   // through a palette padded with black by hand.
-  Bytes file = ReadFile(kSuite + "b/pal8badindex.bmp");
+  Bytes file = ReadBytes(kSuite + "b/pal8badindex.bmp");
   ASSERT_EQ(file.size(), 8650u);
   const Bitmap asIs = Decode(file);
   const std::size_t pixelOffset = file[10] | (file[11] << 8);

@@ -14,17 +14,14 @@
 #include "platform/BmpReader.h"
 #include "platform/Exceptions.h"
 #include "platform/ImageWriters.h"
+#include "support/Bytes.h"
 #include "support/TempDir.h"
 
 namespace fillfront {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using testing::Bytes;
+using testing::ReadBytes;
 
 std::uint32_t Le32(const Bytes& b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
@@ -71,7 +68,7 @@ TEST_P(SaveBmp24Sizes, ReadsBackIdentically) {
   const std::string path = dir / "out.bmp";
   const Bitmap original = Pattern(GetParam().width, GetParam().height);
   SaveBmp24(original, path);
-  const Bytes file = ReadFile(path);
+  const Bytes file = ReadBytes(path);
   EXPECT_EQ(DecodeBmp(file.data(), file.size(), 1u << 24), WithoutAlpha(original));
 }
 
@@ -80,7 +77,7 @@ TEST_P(SaveBmp24Sizes, WritesAPlainBottomUp24BitHeader) {
   const std::string path = dir / "out.bmp";
   const int w = GetParam().width, h = GetParam().height;
   SaveBmp24(Pattern(w, h), path);
-  const Bytes file = ReadFile(path);
+  const Bytes file = ReadBytes(path);
   const std::uint32_t stride = static_cast<std::uint32_t>((w * 3 + 3) / 4 * 4);
   ASSERT_EQ(file.size(), 54u + stride * static_cast<std::uint32_t>(h));
   EXPECT_EQ(file[0], 'B');
@@ -122,7 +119,7 @@ TEST_P(SavePngSizes, IsAnRgbPngThatReadsBackIdentically) {
   const int w = GetParam().width, h = GetParam().height;
   const Bitmap original = Pattern(w, h);
   SavePngRgb(original, path);
-  const Bytes file = ReadFile(path);
+  const Bytes file = ReadBytes(path);
   ASSERT_GE(file.size(), 8u + 25u + 12u);
   const Bytes signature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   EXPECT_EQ(Bytes(file.begin(), file.begin() + 8), signature);

@@ -18,31 +18,15 @@ namespace fillfront {
 namespace {
 
 using testing::Bytes;
+using testing::FromRows;
 using testing::Put16;
 using testing::Put32;
+using testing::ReadBytes;
 using testing::Rows;
+using testing::WriteBytes;
 
 constexpr std::uint64_t kManyPixels = 1u << 24;
 
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
-}
-
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-Bitmap FromRows(const Rows& rows) {
-  Bitmap b(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
-  for (std::size_t y = 0; y < rows.size(); ++y)
-    for (std::size_t x = 0; x < rows[y].size(); ++x)
-      b.SetPixel(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), rows[y][x]);
-  return b;
-}
 
 // The test name of a table row.
 template <typename T>
@@ -98,7 +82,7 @@ TEST_P(SizeHint, ComesFromABitmapHeaderOnly) {
   const PeekCase& c = GetParam();
   testing::TempDir dir;
   const std::string path = dir / c.file;
-  if (!c.bytes.empty()) WriteFile(path, c.bytes);
+  if (!c.bytes.empty()) WriteBytes(path, c.bytes);
   if (std::string(c.name) == "Folder") std::filesystem::create_directory(path);
   const auto size = PeekBitmapSize(path, 1000);
   if (c.width == 0) {
@@ -186,10 +170,10 @@ class BmpFile : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(BmpFile, LoadsAsABitmapWhateverTheExtensionsCase) {
   testing::TempDir dir;
-  const Bytes bytes = ReadFile(kSuite + "g/pal8.bmp");
+  const Bytes bytes = ReadBytes(kSuite + "g/pal8.bmp");
   ASSERT_FALSE(bytes.empty());
   const std::string path = dir / (std::string("picture.") + GetParam());
-  WriteFile(path, bytes);
+  WriteBytes(path, bytes);
   const Picture p = LoadPictureFromFile(path, kManyPixels);
   EXPECT_EQ(p.kind, PictureKind::Bitmap);
   EXPECT_EQ(p.pixels, DecodeBmp(bytes.data(), bytes.size(), kManyPixels));
@@ -201,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Extensions, BmpFile, ::testing::Values("bmp", "BMP", "B
 
 TEST(BmpFileRefusal, HugeClaimedSizeInASmallFileIsTooLarge) {
   testing::TempDir dir;
-  Bytes file = ReadFile(kSuite + "g/rgb24.bmp");
+  Bytes file = ReadBytes(kSuite + "g/rgb24.bmp");
   ASSERT_GT(file.size(), 300u);
   file.resize(300);
   // Width and height 60000 x 60000 in the information header.
@@ -211,7 +195,7 @@ TEST(BmpFileRefusal, HugeClaimedSizeInASmallFileIsTooLarge) {
     file[at + 2] = file[at + 3] = 0;
   }
   const std::string path = dir / "big.bmp";
-  WriteFile(path, file);
+  WriteBytes(path, file);
   ExpectLoadError<EInvalidGraphic>(
       path, "BMP picture of 60000 x 60000 pixels is too large for this machine's memory");
 }
@@ -219,7 +203,7 @@ TEST(BmpFileRefusal, HugeClaimedSizeInASmallFileIsTooLarge) {
 TEST(BmpFileRefusal, DamagedFileSaysWhatIsWrong) {
   testing::TempDir dir;
   const std::string path = dir / "text.bmp";
-  WriteFile(path, Bytes{'h', 'e', 'l', 'l', 'o'});
+  WriteBytes(path, Bytes{'h', 'e', 'l', 'l', 'o'});
   ExpectLoadError<EInvalidGraphic>(path, "Not a BMP file: missing the BM signature");
 }
 
@@ -399,7 +383,7 @@ class IconFile : public ::testing::TestWithParam<IconCase> {};
 TEST_P(IconFile, ShowsTheLargestDibImage) {
   testing::TempDir dir;
   const std::string path = dir / "icon.ico";
-  WriteFile(path, GetParam().file);
+  WriteBytes(path, GetParam().file);
   const Picture p = LoadPictureFromFile(path, kManyPixels);
   EXPECT_EQ(p.kind, PictureKind::Icon);
   EXPECT_EQ(p.pixels, FromRows(GetParam().expected));
@@ -411,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(Images, IconFile, ::testing::ValuesIn(IconCases()),
 TEST(IconFileExtension, IsCaseInsensitive) {
   testing::TempDir dir;
   const std::string path = dir / "icon.ICO";
-  WriteFile(path, BuildIcon({Image4()}));
+  WriteBytes(path, BuildIcon({Image4()}));
   EXPECT_EQ(LoadPictureFromFile(path, kManyPixels).kind, PictureKind::Icon);
 }
 
@@ -451,7 +435,7 @@ class IconFileRefusal : public ::testing::TestWithParam<IconRefusal> {};
 TEST_P(IconFileRefusal, SaysWhatIsWrong) {
   testing::TempDir dir;
   const std::string path = dir / "icon.ico";
-  WriteFile(path, GetParam().file);
+  WriteBytes(path, GetParam().file);
   std::string message = GetParam().message;
   if (const auto at = message.find("PATH"); at != std::string::npos) message.replace(at, 4, path);
   ExpectLoadError<EInvalidGraphic>(path, message);
@@ -533,7 +517,7 @@ class MetafileSize : public ::testing::TestWithParam<MetafileCase> {};
 TEST_P(MetafileSize, IsAWhiteAreaOfTheSizeAt96Dpi) {
   testing::TempDir dir;
   const std::string path = dir / GetParam().fileName;
-  WriteFile(path, GetParam().file);
+  WriteBytes(path, GetParam().file);
   const Picture p = LoadPictureFromFile(path, kManyPixels);
   EXPECT_EQ(p.kind, PictureKind::Metafile);
   EXPECT_EQ(p.pixels, Bitmap(GetParam().width, GetParam().height, kWhite));
@@ -584,7 +568,7 @@ class MetafileSizeRefusal : public ::testing::TestWithParam<MetafileRefusal> {};
 TEST_P(MetafileSizeRefusal, SaysTheSizeCannotBeRead) {
   testing::TempDir dir;
   const std::string path = dir / GetParam().fileName;
-  WriteFile(path, GetParam().file);
+  WriteBytes(path, GetParam().file);
   ExpectLoadError<EInvalidGraphic>(
       path, "Cannot read the size of metafile \"" + path + "\"" + GetParam().reason);
 }
@@ -597,7 +581,7 @@ class MetafileTooLarge : public ::testing::TestWithParam<MetafileCase> {};
 TEST_P(MetafileTooLarge, IsRefusedBeforeAllocating) {
   testing::TempDir dir;
   const std::string path = dir / GetParam().fileName;
-  WriteFile(path, GetParam().file);
+  WriteBytes(path, GetParam().file);
   const std::uint64_t area =
       static_cast<std::uint64_t>(GetParam().width) * static_cast<std::uint64_t>(GetParam().height);
   ExpectLoadError<EInvalidGraphic>(path,
@@ -622,7 +606,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MetafileTooLargeBounds, SidesBeyondABitmapAreTooLarge) {
   testing::TempDir dir;
   const std::string path = dir / "m.emf";
-  WriteFile(path, Emf({-2000000000, -2000000000, 2000000000, 2000000000}, {0, 0, 0, 0}));
+  WriteBytes(path, Emf({-2000000000, -2000000000, 2000000000, 2000000000}, {0, 0, 0, 0}));
   ExpectLoadError<EInvalidGraphic>(
       path, "Metafile picture of 4000000001 x 4000000001 pixels is too large for this machine's memory",
       ~std::uint64_t{0});
