@@ -71,8 +71,9 @@ void OpenCommand(Workspace& ws, Host& host) {
 
   // The old grid goes first, so that the new one has its memory; should the
   // new one fail, the program is left with no grid rather than one of the
-  // wrong size.
+  // wrong size.  The removed region belongs to the picture that goes.
   ws.grid.reset();
+  ws.removed.reset();
   if (early && early->Width() == w && early->Height() == h) {
     ws.grid = early->Finish();
   } else {

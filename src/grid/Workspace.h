@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,44 @@ struct FrontStep {
   int maxY = 0;
 };
 
+// The pixels that the last region removal painted white, row after row over
+// `width` x `height` (the part of the working area that the result view's
+// bitmap holds); 1 = painted.  The fill takes them, with the red outline, as
+// its hole.
+struct RemovedRegion {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> painted;
+};
+
+// One patch that the last fill placed: the front pixel it was centred on,
+// that pixel's confidence, data term and priority, the centre of the source
+// patch copied, the patch distance and how many pixels it filled.
+struct FillStep {
+  int x = 0;
+  int y = 0;
+  float confidence = 0.0f;
+  double data = 0.0;
+  double priority = 0.0;
+  int sourceX = 0;
+  int sourceY = 0;
+  double distance = 0.0;
+  int filled = 0;
+};
+
+// The last fill, enough to show it again step by step: the result view as
+// the fill found it and as it left it, the placed patches in order, and for each pixel of
+// the filled area (width x height, row after row) the step that filled it
+// (from 1; 0 = known before the fill).
+struct FillRecord {
+  Bitmap before;
+  Bitmap after;
+  std::vector<FillStep> steps;
+  int width = 0;
+  int height = 0;
+  std::vector<std::int32_t> filledAt;
+};
+
 inline constexpr int kViewLayoutWidth = 342;
 inline constexpr int kViewLayoutHeight = 512;
 inline constexpr const char* kDefaultTracePath = "E:\\Study\\project\\Code part\\cp.txt";
@@ -48,6 +87,10 @@ struct Workspace {
   char decimalSeparator = '.';
 
   std::vector<FrontStep> lastFront;  // the last analysis's walk
+
+  // What the last removal painted; nothing since an open or a clear.
+  std::optional<RemovedRegion> removed;
+  FillRecord lastFill;  // the last fill that filled anything
 
   // The working size: the source view's size.
   int W() const { return Image1.Width(); }

@@ -8,7 +8,8 @@ namespace {
 
 enum class RowState { Outside, OnRun, Inside };
 
-void RowPass(const Bitmap& src, Bitmap& dst, int w, int h) {
+// `painted` (storedW x storedH) records which pixels were painted white.
+void RowPass(const Bitmap& src, Bitmap& dst, int w, int h, std::uint8_t* painted) {
   // The source view is the working area's size, so every read of the source
   // within it is a pixel; only the result can be smaller.
   const int storedW = std::min(w, dst.Width());
@@ -16,6 +17,7 @@ void RowPass(const Bitmap& src, Bitmap& dst, int w, int h) {
   for (int y = 0; y < h; ++y) {
     const TColor* in = src.Row(y);
     TColor* out = y < dst.Height() ? dst.Row(y) : nullptr;
+    std::uint8_t* mark = out != nullptr ? painted + static_cast<std::size_t>(y) * storedW : nullptr;
     int lastRed = -1;  // column of the row's last red pixel
     for (int x = w - 1; x >= 0; --x)
       if (in[x] == kRed) {
@@ -42,12 +44,15 @@ void RowPass(const Bitmap& src, Bitmap& dst, int w, int h) {
             white = true;
           break;
       }
-      if (out != nullptr && x < storedW) out[x] = white ? kWhite : in[x];
+      if (out != nullptr && x < storedW) {
+        out[x] = white ? kWhite : in[x];
+        mark[x] = white;
+      }
     }
   }
 }
 
-void ColumnPass(const Bitmap& src, Bitmap& dst, int w, int h) {
+void ColumnPass(const Bitmap& src, Bitmap& dst, int w, int h, std::uint8_t* painted) {
   const int storedW = std::min(w, dst.Width());
   const int storedH = std::min(h, dst.Height());
   // Walk rows top to bottom with one flag per column; the same visits as
@@ -56,11 +61,13 @@ void ColumnPass(const Bitmap& src, Bitmap& dst, int w, int h) {
   for (int y = 0; y < storedH; ++y) {
     const TColor* in = src.Row(y);
     TColor* out = dst.Row(y);
+    std::uint8_t* mark = painted + static_cast<std::size_t>(y) * storedW;
     for (int x = 0; x < storedW; ++x) {
       if (outlineSeen[x]) continue;
-      if (out[x] == kWhite)
+      if (out[x] == kWhite) {
         out[x] = in[x];
-      else if (out[x] == kRed)
+        mark[x] = 0;
+      } else if (out[x] == kRed)
         outlineSeen[x] = 1;
     }
   }
@@ -68,10 +75,15 @@ void ColumnPass(const Bitmap& src, Bitmap& dst, int w, int h) {
 
 }  // namespace
 
-void RemoveRegion(const Canvas& source, Canvas& result, int w, int h) {
-  RowPass(source.GetBitmap(), result.GetBitmap(), w, h);
-  ColumnPass(source.GetBitmap(), result.GetBitmap(), w, h);
+RemovedRegion RemoveRegion(const Canvas& source, Canvas& result, int w, int h) {
+  RemovedRegion removed;
+  removed.width = std::max(0, std::min(w, result.GetBitmap().Width()));
+  removed.height = std::max(0, std::min(h, result.GetBitmap().Height()));
+  removed.painted.assign(static_cast<std::size_t>(removed.width) * removed.height, 0);
+  RowPass(source.GetBitmap(), result.GetBitmap(), w, h, removed.painted.data());
+  ColumnPass(source.GetBitmap(), result.GetBitmap(), w, h, removed.painted.data());
   result.MarkAllChanged();
+  return removed;
 }
 
 void RemoveRegion(Workspace& ws) {
@@ -79,10 +91,11 @@ void RemoveRegion(Workspace& ws) {
   // before the result view is touched.
   Canvas& source = ws.Image1.GetCanvas();
   Canvas& result = ws.Image2.GetCanvas();
-  RemoveRegion(source, result, ws.W(), ws.H());
+  ws.removed = RemoveRegion(source, result, ws.W(), ws.H());
 }
 
 void ClearCanvases(Workspace& ws) {
+  ws.removed.reset();
   Rect r{0, 0, ws.Image1.Width(), ws.Image1.Height()};
   ws.Image1.GetCanvas().FillRect(r);
   r = Rect{0, 0, ws.Image1.Width(), ws.Image1.Height()};

@@ -21,14 +21,17 @@ namespace fillfront {
 //
 // Writes land only within the result's bitmap; pixels outside it read as
 // neither red nor white.  Cost: linear in w x h (whether red lies ahead is
-// known from the row's last red pixel, found once per row).
-void RemoveRegion(const Canvas& source, Canvas& result, int w, int h);
+// known from the row's last red pixel, found once per row).  Returns which
+// pixels it painted white (a white picture pixel that was only copied is
+// not among them).
+RemovedRegion RemoveRegion(const Canvas& source, Canvas& result, int w, int h);
 
-// The "刮除" command on the workspace.
+// The "刮除" command on the workspace; it remembers what it painted.
 void RemoveRegion(Workspace& ws);
 
 // The "清除畫布" command: both views are filled with their brush over a
-// rectangle of the source view's size, each clipped to its own bitmap.
+// rectangle of the source view's size, each clipped to its own bitmap.  The
+// removed region is forgotten.
 void ClearCanvases(Workspace& ws);
 
 }  // namespace fillfront
