@@ -1,0 +1,65 @@
+#pragma once
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace fillfront {
+
+// A few threads that share the rows of one pass and stay for the next, so
+// that a fill of thousands of short searches does not start a thread for
+// each.  Each thread takes one block of consecutive rows; the calling
+// thread takes the first.  The results of the blocks are combined in block
+// order, so a combine that picks by a total order gives the same answer
+// for any number of threads.
+class RowWorkers {
+ public:
+  // threads: 0 = one per core.
+  explicit RowWorkers(unsigned threads);
+  ~RowWorkers();
+  RowWorkers(const RowWorkers&) = delete;
+  RowWorkers& operator=(const RowWorkers&) = delete;
+
+  unsigned Threads() const { return static_cast<unsigned>(helpers_.size()) + 1; }
+
+  // body(row, partial, scratch) for every row of [begin, end), rows of a
+  // block in order; combine(a, b) merges two partial results.  Each block
+  // starts from init and has a scratch vector of its own.
+  template <typename T, typename Body, typename Combine>
+  T Reduce(int begin, int end, T init, Body body, Combine combine) {
+    const int rows = end - begin;
+    if (rows <= 0) return init;
+    const int blocks = std::min<int>(static_cast<int>(Threads()), (rows + kMinRows - 1) / kMinRows);
+    std::vector<T> partial(static_cast<std::size_t>(blocks), init);
+    RunBlocks(blocks, [&](int block) {
+      const int b = begin + static_cast<int>(static_cast<long long>(rows) * block / blocks);
+      const int e = begin + static_cast<int>(static_cast<long long>(rows) * (block + 1) / blocks);
+      std::vector<float>& scratch = scratch_[static_cast<std::size_t>(block)];
+      for (int row = b; row < e; ++row) body(row, partial[static_cast<std::size_t>(block)], scratch);
+    });
+    T result = partial[0];
+    for (int i = 1; i < blocks; ++i) result = combine(result, partial[static_cast<std::size_t>(i)]);
+    return result;
+  }
+
+ private:
+  // Rows below which another thread costs more than it saves.
+  static constexpr int kMinRows = 8;
+
+  void RunBlocks(int blocks, const std::function<void(int)>& job);
+  void HelperLoop(int index);
+
+  std::vector<std::thread> helpers_;
+  std::vector<std::vector<float>> scratch_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  const std::function<void(int)>* job_ = nullptr;
+  int blocks_ = 0;
+  unsigned generation_ = 0;
+  int pending_ = 0;
+  bool stopping_ = false;
+};
+
+}  // namespace fillfront
