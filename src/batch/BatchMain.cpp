@@ -55,6 +55,14 @@ Commands:
                             purple #440154) to 1 (yellow #fde725)
   save-front PATH           save the last analysis's walk as CSV:
                             step,x,y,cp,max_x,max_y
+  fill                      "填補": fill the removed region (and its red
+                            outline) from the rest of the picture, patch by
+                            patch along the fill front
+  save-fill-order PATH      save the last fill's placed patches as CSV:
+                            step,x,y,confidence,data,priority,source_x,
+                            source_y,distance,filled
+  save-fill-animation PATH  save the last fill as an animated WebP: the hole
+                            filling, its front in red, ending on the result
 X and Y are 32-bit signed integers.
 
 Every message the window would show in a box is printed to standard output,

@@ -52,6 +52,9 @@ constexpr CommandInfo kCommands[] = {
     {CommandKind::SaveResult, "save-result", "save-result expects PATH"},
     {CommandKind::SaveConfidence, "save-confidence", "save-confidence expects PATH"},
     {CommandKind::SaveFront, "save-front", "save-front expects PATH"},
+    {CommandKind::Fill, "fill", "fill expects no arguments"},
+    {CommandKind::SaveFillOrder, "save-fill-order", "save-fill-order expects PATH"},
+    {CommandKind::SaveFillAnimation, "save-fill-animation", "save-fill-animation expects PATH"},
 };
 
 const CommandInfo& InfoOf(CommandKind kind) {
@@ -123,6 +126,8 @@ std::optional<ScriptCommand> ParseScriptLine(std::string_view line) {
     case CommandKind::SaveResult:
     case CommandKind::SaveConfidence:
     case CommandKind::SaveFront:
+    case CommandKind::SaveFillOrder:
+    case CommandKind::SaveFillAnimation:
       if (rest.empty()) throw ScriptUsageError(info->expects);
       // The system cannot name such a file; it would be cut short there.
       if (rest.find('\0') != std::string_view::npos)
@@ -160,7 +165,7 @@ std::optional<ScriptCommand> ParseScriptLine(std::string_view line) {
       command.points.reserve(args.size());
       for (std::string_view arg : args) command.points.push_back(ParseCommaPoint(arg, *info));
       break;
-    default:  // remove, analyse, clear, readouts
+    default:  // remove, analyse, clear, readouts, fill
       if (!args.empty()) throw ScriptUsageError(info->expects);
       break;
   }

@@ -25,6 +25,9 @@ enum class CommandKind {
   SaveResult,      // save-result PATH
   SaveConfidence,  // save-confidence PATH
   SaveFront,       // save-front PATH
+  Fill,            // fill
+  SaveFillOrder,   // save-fill-order PATH
+  SaveFillAnimation,  // save-fill-animation PATH
 };
 
 // One line of a script, checked and taken apart.

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "ConfidenceHeatMap.h"
+#include "FillOrder.h"
 #include "FrontCsv.h"
 #include "analysis/FillFront.h"
+#include "fill/FillCommand.h"
 #include "grid/OpenCommand.h"
 #include "marking/Outline.h"
 #include "marking/RegionRemoval.h"
@@ -77,6 +79,15 @@ void ScriptSession::Execute(const ScriptCommand& command) {
       break;
     case CommandKind::SaveFront:
       SaveFrontCsv(ws_.lastFront, *command.path);
+      break;
+    case CommandKind::Fill:
+      FillHole(ws_, host_);
+      break;
+    case CommandKind::SaveFillOrder:
+      SaveFillOrderCsv(ws_.lastFill, *command.path);
+      break;
+    case CommandKind::SaveFillAnimation:
+      SaveFillAnimation(ws_.lastFill, *command.path);
       break;
   }
 }

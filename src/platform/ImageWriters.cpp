@@ -277,4 +277,10 @@ void SavePngRgb(const Bitmap& bitmap, const std::string& path) {
   file.Close();
 }
 
+void SaveBytes(const void* bytes, std::size_t count, const std::string& path) {
+  OutputFile file(path);
+  file.Write(bytes, count);
+  file.Close();
+}
+
 }  // namespace fillfront

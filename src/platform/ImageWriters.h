@@ -11,6 +11,10 @@ namespace fillfront {
 // EFileError naming the path and the system's reason when it cannot.
 void SaveBmp24(const Bitmap& bitmap, const std::string& path);
 
+// Writes the bytes as the whole file, with the failures of SaveBmp24; a
+// partly written file is removed.
+void SaveBytes(const void* bytes, std::size_t count, const std::string& path);
+
 // Writes the bitmap's R, G, B (the alpha byte ignored) as an 8-bit RGB PNG.
 void SavePngRgb(const Bitmap& bitmap, const std::string& path);
 
