@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "RunProcess.h"
 #include "platform/ImageWriters.h"
 #include "platform/PictureFiles.h"
 
@@ -28,42 +29,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kW = 4000;
 constexpr int kH = 3000;
-
-struct Run {
-  double seconds = 0;
-  double userSeconds = 0;
-  double systemSeconds = 0;  // mostly the system supplying fresh memory
-  long peakKb = 0;
-  int status = -1;
-};
-
-Run RunProcess(const std::vector<std::string>& args, const std::string& stdinFile) {
-  const auto start = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!stdinFile.empty()) {
-      const int fd = open(stdinFile.c_str(), O_RDONLY);
-      dup2(fd, 0);
-    }
-    const int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 1);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  Run r;
-  r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  r.peakKb = usage.ru_maxrss;
-  r.userSeconds = static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6;
-  r.systemSeconds = static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
 
 // The run with the median time; its peak memory is the largest of all.
 Run Median(std::vector<Run> runs) {

@@ -1,0 +1,36 @@
+#pragma once
+// How close a filled picture comes to the untouched one, over the hole.
+#include <cstdint>
+#include <vector>
+
+#include "platform/Bitmap.h"
+
+namespace fillfront {
+
+// hole: width x height bytes over the pictures' top-left, nonzero = filled.
+struct HoleMask {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> in;
+  bool At(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height &&
+           in[static_cast<std::size_t>(y) * width + x] != 0;
+  }
+};
+
+// Peak signal-to-noise ratio in dB over the hole's pixels, R, G and B
+// alike, peak 255; infinity for identical pixels.
+double HolePsnr(const Bitmap& filled, const Bitmap& truth, const HoleMask& hole);
+
+// Mean SSIM (Wang et al. 2004: 11 x 11 Gaussian window of sigma 1.5,
+// K1 = 0.01, K2 = 0.03, on the luma 0.299 R + 0.587 G + 0.114 B) over the
+// pixels of the hole's bounding box grown by `margin`.
+double HoleSsim(const Bitmap& filled, const Bitmap& truth, const HoleMask& hole, int margin = 8);
+
+// Mean gradient magnitude (central differences of the luma) inside the hole
+// over that in the ring of pixels within `ring` (Chebyshev distance) of it:
+// about 1 where the texture matches its surroundings, below for a blur,
+// above for seams and blocks.
+double TextureRatio(const Bitmap& filled, const HoleMask& hole, int ring = 8);
+
+}  // namespace fillfront
