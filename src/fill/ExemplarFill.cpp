@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <queue>
 #include <stdexcept>
@@ -15,7 +16,8 @@ namespace fillfront {
 namespace {
 
 constexpr int kR = kFillPatchRadius;
-constexpr int kSide = 2 * kR + 1;
+// Central differences of the lightness, scaled so that white is 255.
+constexpr float kLightnessHalfStep = static_cast<float>(0.5 * 255.0 / 142.478876);
 
 // The best candidate of a search: least distance, then first by row, then
 // column.
@@ -27,6 +29,34 @@ struct Candidate {
     if (distance != o.distance) return distance < o.distance;
     if (y != o.y) return y < o.y;
     return x < o.x;
+  }
+};
+
+// The best few candidates, best first.
+struct Best {
+  static constexpr int kMax = 8;
+  Candidate c[kMax];
+  int n = 0;
+  int limit = 1;
+
+  bool Takes(float distance) const { return n < limit || distance < c[n - 1].distance; }
+  // Candidates arrive in row-then-column order within one block, so an
+  // equal distance goes after those already kept.
+  void Insert(const Candidate& k) {
+    int i = n < limit ? n++ : n - 1;
+    while (i > 0 && k.BetterThan(c[i - 1])) {
+      c[i] = c[i - 1];
+      --i;
+    }
+    c[i] = k;
+  }
+  static Best Merge(const Best& a, const Best& b) {
+    Best m;
+    m.limit = a.limit;
+    int i = 0, j = 0;
+    while (m.n < m.limit && (i < a.n || j < b.n))
+      m.c[m.n++] = (j >= b.n || (i < a.n && !b.c[j].BetterThan(a.c[i]))) ? a.c[i++] : b.c[j++];
+    return m;
   }
 };
 
@@ -43,7 +73,7 @@ struct HeapEntry {
   double priority;
   int y;
   int x;
-  std::uint32_t stamp;
+  std::uint16_t stamp;
   float confidence;
   double data;
   // std::priority_queue puts the greatest on top: highest priority, then
@@ -55,30 +85,51 @@ struct HeapEntry {
   }
 };
 
+// Sixteen candidates' sums: the compiler maps it onto the widest vectors of
+// the machine (one AVX-512 register, two AVX ones, four SSE ones).
+typedef float Lanes __attribute__((vector_size(64)));
+constexpr int kLanes = 16;
+// Candidates summed together: two sets of lanes, so that one set's
+// additions need not wait for the other's.
+constexpr int kBlock = 2 * kLanes;
+// The colour planes reach this far past their last pixel, so that the last
+// block of a row may read past the row's end (into the next row, or the
+// padding) for candidates it then ignores.
+constexpr int kPlanePadding = kBlock + 2 * kFillPatchRadius;
+
+// Only ever inlined into the kernel below, so no vector crosses a call.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+inline Lanes LoadLanes(const float* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 // The distances of the candidate centres (x0 + i, y) for i < n to the
-// target, each summed over the target's known pixels in their order.  Kept
-// apart so that the compiler runs the inner loop over several candidates
-// at once; each candidate's sum keeps its order, so the result does not
-// depend on how wide that is.
-__attribute__((target_clones("avx2", "default"))) void RowDistances(
+// target, each summed over the target's known pixels in their order.  Each
+// candidate's sum keeps that order, so the result does not depend on how
+// wide the machine's vectors are.  `out` has room for n rounded up to a
+// whole block.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void RowDistances(
     const float* L, const float* A, const float* B, int stride, const TargetPixel* target,
     int targetCount, int x0, int y, int n, float* out) {
-  std::fill(out, out + n, 0.0f);
-  for (int k = 0; k < targetCount; ++k) {
-    const TargetPixel& t = target[k];
-    const std::size_t start = static_cast<std::size_t>(y + t.dy) * stride + (x0 + t.dx);
-    const float* l = L + start;
-    const float* a = A + start;
-    const float* b = B + start;
-    const float tl = t.l, ta = t.a, tb = t.b;
-    for (int i = 0; i < n; ++i) {
-      const float dl = l[i] - tl;
-      const float da = a[i] - ta;
-      const float db = b[i] - tb;
-      out[i] += dl * dl + da * da + db * db;
+  for (int i0 = 0; i0 < n; i0 += kBlock) {
+    Lanes first = {}, second = {};
+    for (int k = 0; k < targetCount; ++k) {
+      const TargetPixel& t = target[k];
+      const std::size_t start = static_cast<std::size_t>(y + t.dy) * stride + (x0 + i0 + t.dx);
+      const Lanes dl0 = LoadLanes(L + start) - t.l, dl1 = LoadLanes(L + start + kLanes) - t.l;
+      const Lanes da0 = LoadLanes(A + start) - t.a, da1 = LoadLanes(A + start + kLanes) - t.a;
+      const Lanes db0 = LoadLanes(B + start) - t.b, db1 = LoadLanes(B + start + kLanes) - t.b;
+      first += dl0 * dl0 + da0 * da0 + db0 * db0;
+      second += dl1 * dl1 + da1 * da1 + db1 * db1;
     }
+    std::memcpy(out + i0, &first, sizeof first);
+    std::memcpy(out + i0 + kLanes, &second, sizeof second);
   }
 }
+#pragma GCC diagnostic pop
 
 class Filler {
  public:
@@ -110,13 +161,15 @@ class Filler {
 
   void BuildValidCentres();
   int ValidCentresIn(int x0, int y0, int x1, int y1) const;
-  void ConvertKnownPixels();
+  // Converts the known pixels of rows y0 to y1 to CIELab, once: only the
+  // rows that searches reach are ever converted.
+  void ConvertRows(int y0, int y1);
   void SetConfidenceMap();
   bool OnFront(int x, int y) const;
   double DataTerm(int x, int y) const;
   void Prioritise(int x, int y);
-  Candidate Search(int px, int py);
-  int Copy(int px, int py, const Candidate& source, float confidence, std::int32_t step,
+  Best Search(int px, int py);
+  int Copy(int px, int py, const Best& sources, float confidence, std::int32_t step,
            std::vector<std::int32_t>& filledAt);
   void SetColour(std::size_t i, TColor c);
 
@@ -134,12 +187,15 @@ class Filler {
   // Prefix sums of the centres whose patch lies wholly in Φ, (w + 1) x (h + 1).
   std::vector<std::int32_t> validPrefix_;
   std::vector<std::uint8_t> validCentre_;
-  // Colour planes of the known pixels: CIELab, and grey for the gradients.
-  std::vector<float> L_, A_, B_, grey_;
-  TColor lastColour_ = kInvalidColor;
-  float lastLab_[4] = {};
-  std::vector<std::uint32_t> stamp_;
+  // CIELab of the known pixels, in the rows converted so far.
+  std::vector<float> L_, A_, B_;
+  std::vector<std::uint8_t> rowConverted_;
+  // Counts the priorities given to each pixel, so that the heap's older
+  // entries are known as such; a pixel is re-prioritised at most once per
+  // patch placed within reach of it, far fewer than 65536 times.
+  std::vector<std::uint16_t> stamp_;
   std::priority_queue<HeapEntry> heap_;
+  std::size_t compactAt_ = 4096;
   std::vector<TargetPixel> target_;
 };
 
@@ -178,33 +234,46 @@ int Filler::ValidCentresIn(int x0, int y0, int x1, int y1) const {
 }
 
 void Filler::SetColour(std::size_t i, TColor c) {
-  // Photographs repeat colours from pixel to pixel: the last one is kept.
-  if (c != lastColour_) {
-    Inpaint cell;
-    RgbToLab(cell, RedOf(c), GreenOf(c), BlueOf(c));
-    lastLab_[0] = static_cast<float>(cell.L);
-    lastLab_[1] = static_cast<float>(cell.A);
-    lastLab_[2] = static_cast<float>(cell.B);
-    lastLab_[3] = static_cast<float>(RedOf(c) + GreenOf(c) + BlueOf(c)) / 3.0f;
-    lastColour_ = c;
-  }
-  L_[i] = lastLab_[0];
-  A_[i] = lastLab_[1];
-  B_[i] = lastLab_[2];
-  grey_[i] = lastLab_[3];
+  Inpaint cell;
+  RgbToLab(cell, RedOf(c), GreenOf(c), BlueOf(c));
+  L_[i] = static_cast<float>(cell.L);
+  A_[i] = static_cast<float>(cell.A);
+  B_[i] = static_cast<float>(cell.B);
 }
 
-void Filler::ConvertKnownPixels() {
-  const std::size_t n = static_cast<std::size_t>(w_) * h_;
-  L_.assign(n, 0.0f);
-  A_.assign(n, 0.0f);
-  B_.assign(n, 0.0f);
-  grey_.assign(n, 0.0f);
-  for (int y = 0; y < h_; ++y) {
-    const TColor* row = result_.Row(y);
-    for (int x = 0; x < w_; ++x)
-      if (known_[Index(x, y)]) SetColour(Index(x, y), row[x]);
-  }
+void Filler::ConvertRows(int y0, int y1) {
+  y0 = std::max(y0, 0);
+  y1 = std::min(y1, h_ - 1);
+  while (y0 <= y1 && rowConverted_[y0]) ++y0;
+  while (y1 >= y0 && rowConverted_[y1]) --y1;
+  if (y0 > y1) return;
+  // Rows apart are independent: the workers share them.
+  workers_.Reduce<int>(
+      y0, y1 + 1, 0,
+      [&](int y, int&, std::vector<float>&) {
+        if (rowConverted_[y]) return;
+        // Photographs repeat colours from pixel to pixel: the last one is kept.
+        const TColor* row = result_.Row(y);
+        TColor last = kInvalidColor;
+        float lab[3] = {};
+        for (int x = 0; x < w_; ++x) {
+          const std::size_t i = Index(x, y);
+          if (!known_[i]) continue;
+          if (row[x] != last) {
+            SetColour(i, row[x]);
+            last = row[x];
+            lab[0] = L_[i];
+            lab[1] = A_[i];
+            lab[2] = B_[i];
+          } else {
+            L_[i] = lab[0];
+            A_[i] = lab[1];
+            B_[i] = lab[2];
+          }
+        }
+      },
+      [](int, int) { return 0; });
+  for (int y = y0; y <= y1; ++y) rowConverted_[y] = 1;
 }
 
 void Filler::SetConfidenceMap() {
@@ -234,8 +303,8 @@ double Filler::DataTerm(int x, int y) const {
       if (!Known(qx, qy) || !Known(qx - 1, qy) || !Known(qx + 1, qy) || !Known(qx, qy - 1) ||
           !Known(qx, qy + 1))
         continue;
-      const float gx = (grey_[Index(qx + 1, qy)] - grey_[Index(qx - 1, qy)]) * 0.5f;
-      const float gy = (grey_[Index(qx, qy + 1)] - grey_[Index(qx, qy - 1)]) * 0.5f;
+      const float gx = (L_[Index(qx + 1, qy)] - L_[Index(qx - 1, qy)]) * kLightnessHalfStep;
+      const float gy = (L_[Index(qx, qy + 1)] - L_[Index(qx, qy - 1)]) * kLightnessHalfStep;
       const float magnitude = gx * gx + gy * gy;
       if (magnitude > bestMagnitude) {
         bestMagnitude = magnitude;
@@ -250,6 +319,7 @@ double Filler::DataTerm(int x, int y) const {
 }
 
 void Filler::Prioritise(int x, int y) {
+  ConvertRows(y - kR - 1, y + kR + 1);
   const float confidence = static_cast<float>(PatchConfidence(grid_, W_, H_, x, y));
   const double data = DataTerm(x, y);
   const double priority = static_cast<double>(confidence) * (data + options_.dataFloor);
@@ -257,8 +327,9 @@ void Filler::Prioritise(int x, int y) {
   heap_.push({priority, y, x, ++stamp_[i], confidence, data});
 }
 
-Candidate Filler::Search(int px, int py) {
+Best Filler::Search(int px, int py) {
   // The target patch's known pixels, row by row.
+  ConvertRows(py - kR, py + kR);
   target_.clear();
   for (int dy = -kR; dy <= kR; ++dy)
     for (int dx = -kR; dx <= kR; ++dx)
@@ -278,35 +349,57 @@ Candidate Filler::Search(int px, int py) {
     radius *= 2;  // the whole area holds one, so this ends
   }
 
-  const int n = x1 - x0 + 1;
-  return workers_.Reduce<Candidate>(
-      y0, y1 + 1, Candidate{},
-      [&](int y, Candidate& best, std::vector<float>& distances) {
-        if (ValidCentresIn(x0, y, x1, y) == 0) return;
-        distances.resize(n);
+  ConvertRows(y0 - kR, y1 + kR);
+  Best none;
+  none.limit = std::clamp(options_.blend, 1, Best::kMax);
+  return workers_.Reduce<Best>(
+      y0, y1 + 1, none,
+      [&](int y, Best& best, std::vector<float>& distances) {
+        // Only the stretch from the row's first to its last valid centre.
+        const std::uint8_t* valid = validCentre_.data() + Index(0, y);
+        int first = x0, last = x1;
+        while (first <= last && !valid[first]) ++first;
+        while (last >= first && !valid[last]) --last;
+        if (first > last) return;
+        const int count = last - first + 1;
+        distances.resize(static_cast<std::size_t>(count + kBlock));
         RowDistances(L_.data(), A_.data(), B_.data(), w_, target_.data(),
-                     static_cast<int>(target_.size()), x0, y, n, distances.data());
-        const std::uint8_t* valid = validCentre_.data() + Index(x0, y);
-        for (int i = 0; i < n; ++i)
-          if (valid[i] && distances[i] < best.distance) best = {distances[i], x0 + i, y};
+                     static_cast<int>(target_.size()), first, y, count, distances.data());
+        for (int i = 0; i < count; ++i)
+          if (valid[first + i] && best.Takes(distances[i]))
+            best.Insert({distances[i], first + i, y});
       },
-      [](const Candidate& a, const Candidate& b) { return b.BetterThan(a) ? b : a; });
+      Best::Merge);
 }
 
-int Filler::Copy(int px, int py, const Candidate& source, float confidence, std::int32_t step,
+int Filler::Copy(int px, int py, const Best& sources, float confidence, std::int32_t step,
                  std::vector<std::int32_t>& filledAt) {
   int filled = 0;
+  const int n = sources.n;
   for (int dy = -kR; dy <= kR; ++dy)
     for (int dx = -kR; dx <= kR; ++dx) {
       const int tx = px + dx, ty = py + dy;
       if (!Inside(tx, ty) || known_[Index(tx, ty)]) continue;
       const std::size_t t = Index(tx, ty);
-      const std::size_t s = Index(source.x + dx, source.y + dy);
-      result_.SetPixel(tx, ty, result_.Pixel(source.x + dx, source.y + dy));
-      L_[t] = L_[s];
-      A_[t] = A_[s];
-      B_[t] = B_[s];
-      grey_[t] = grey_[s];
+      if (n == 1) {
+        const std::size_t s = Index(sources.c[0].x + dx, sources.c[0].y + dy);
+        result_.SetPixel(tx, ty, result_.Pixel(sources.c[0].x + dx, sources.c[0].y + dy));
+        L_[t] = L_[s];
+        A_[t] = A_[s];
+        B_[t] = B_[s];
+      } else {
+        // The mean of the best patches, rounded per channel.
+        int r = 0, g = 0, b = 0;
+        for (int k = 0; k < n; ++k) {
+          const TColor c = result_.Pixel(sources.c[k].x + dx, sources.c[k].y + dy);
+          r += RedOf(c);
+          g += GreenOf(c);
+          b += BlueOf(c);
+        }
+        const TColor mean = RGB((r + n / 2) / n, (g + n / 2) / n, (b + n / 2) / n);
+        result_.SetPixel(tx, ty, mean);
+        SetColour(t, mean);
+      }
       known_[t] = 1;
       grid_(tx, ty).Confidence = confidence;
       filledAt[t] = step;
@@ -323,9 +416,13 @@ void Filler::Run(FillRecord& record, const FillProgress& progress) {
   record.height = h_;
   record.filledAt.assign(static_cast<std::size_t>(w_) * h_, 0);
 
-  ConvertKnownPixels();
+  const std::size_t n = static_cast<std::size_t>(w_) * h_;
+  L_.assign(n + kPlanePadding, 0.0f);
+  A_.assign(n + kPlanePadding, 0.0f);
+  B_.assign(n + kPlanePadding, 0.0f);
+  rowConverted_.assign(static_cast<std::size_t>(h_), 0);
   SetConfidenceMap();
-  stamp_.assign(static_cast<std::size_t>(w_) * h_, 0);
+  stamp_.assign(n, 0);
   for (int y = 0; y < h_; ++y)
     for (int x = 0; x < w_; ++x)
       if (OnFront(x, y)) Prioritise(x, y);
@@ -340,15 +437,30 @@ void Filler::Run(FillRecord& record, const FillProgress& progress) {
     const std::size_t i = Index(top.x, top.y);
     if (known_[i] || top.stamp != stamp_[i]) continue;
 
-    const Candidate source = Search(top.x, top.y);
+    const Best sources = Search(top.x, top.y);
+    const Candidate& source = sources.c[0];
     const auto step = static_cast<std::int32_t>(record.steps.size() + 1);
-    const int filled = Copy(top.x, top.y, source, top.confidence, step, record.filledAt);
+    const int filled = Copy(top.x, top.y, sources, top.confidence, step, record.filledAt);
     record.steps.push_back({top.x, top.y, top.confidence, top.data, top.priority, source.x, source.y,
                             source.distance, filled});
 
     for (int y = std::max(0, top.y - kReach); y <= std::min(h_ - 1, top.y + kReach); ++y)
       for (int x = std::max(0, top.x - kReach); x <= std::min(w_ - 1, top.x + kReach); ++x)
         if (OnFront(x, y)) Prioritise(x, y);
+
+    // Outdated entries pile up in the heap: drop them now and then, so it
+    // holds about as many entries as the front has pixels.
+    if (heap_.size() > compactAt_) {
+      std::vector<HeapEntry> live;
+      while (!heap_.empty()) {
+        const HeapEntry& e = heap_.top();
+        const std::size_t k = Index(e.x, e.y);
+        if (!known_[k] && e.stamp == stamp_[k]) live.push_back(e);
+        heap_.pop();
+      }
+      heap_ = std::priority_queue<HeapEntry>(std::less<HeapEntry>(), std::move(live));
+      compactAt_ = std::max<std::size_t>(4096, 4 * heap_.size());
+    }
 
     if (progress)
       progress(Rect{std::max(0, top.x - kR), std::max(0, top.y - kR), std::min(w_, top.x + kR + 1),

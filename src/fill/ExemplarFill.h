@@ -28,14 +28,16 @@ namespace fillfront {
 // 4. Data term D(p) = |∇I⊥(p) · n(p)| / 255 in [0, 1]: n(p) is the unit
 //    normal of the front (the Sobel gradient of the known/unknown mask at p,
 //    outside the area counting as unknown); ∇I(p) is the strongest image
-//    gradient (central differences of the grey (R + G + B) / 3) among the
-//    known pixels of p's 9 x 9 patch whose four neighbours are known; ⊥
-//    turns it by 90°, along the isophote.  D = 0 where n or ∇I is zero.
-//    Priority P(p) = C(p) · (D(p) + 0.05): the plain product C·D is 0
-//    along every flat part of the front and would leave the order there to
-//    ties; the floor keeps the order by confidence where the picture is
-//    flat, and still lets an edge of gradient 13 or more out-rank a fully
-//    confident flat pixel twice over (chosen on the benchmark's figures).
+//    gradient (central differences of the CIELab lightness, scaled so that
+//    white is 255) among the known pixels of p's 9 x 9 patch whose four
+//    neighbours are known; ⊥ turns it by 90°, along the isophote.  D = 0
+//    where n or ∇I is zero.
+//    Priority P(p) = C(p) · (1 + D(p)): the plain product C·D is 0 along
+//    every flat part of the front and leaves the order there to ties; with
+//    the floor of 1 the front moves in by confidence where the picture is
+//    flat, and a pixel where an edge meets the front goes first among
+//    pixels of similar confidence (an edge of D = 0.5 is worth half again
+//    as much).  Floors from 0 to 10 were measured; 1 gave the best fills.
 // 5. Exemplar: the front pixel of highest priority (of equal ones the
 //    topmost, then leftmost) is the target.  Of the 9 x 9 patches wholly in
 //    Φ whose centres lie within `searchRadius` of the target (the square
@@ -43,10 +45,13 @@ namespace fillfront {
 //    CIELab differences (RgbToLab of the bitmap's colours, summed in 32-bit
 //    floats) over the target patch's known pixels wins; of equal ones the
 //    first by row, then column, of its centre.
-// 6. Copy: the winner's pixels go into the target patch's unknown pixels,
-//    which become known with C(p) as their confidence.  The front and the
-//    priorities within reach of the patch are updated; repeat until Ω is
-//    filled.
+// 6. Copy: the target patch's unknown pixels take the mean colour (each of
+//    R, G, B rounded to the nearest, halves up) of the `blend` best patches
+//    in that order (the winner alone when blend is 1), and become known
+//    with C(p) as their confidence.  Averaging a few good patches keeps the
+//    texture but smooths the seams between placed patches.  The front and
+//    the priorities within reach of the patch are updated; repeat until Ω
+//    is filled.
 //
 // The result is the same, byte for byte, for any number of threads.
 
@@ -55,11 +60,13 @@ inline constexpr int kFillPatchRadius = 4;
 
 struct FillOptions {
   // Candidate centres within this many pixels of the target, in x and in y.
-  int searchRadius = 40;
+  int searchRadius = 48;
   // Threads for the exemplar search; 0: one per core.
   unsigned threads = 0;
   // The floor added to the data term in the priority.
-  double dataFloor = 0.05;
+  double dataFloor = 1.0;
+  // How many of the best source patches are averaged into the hole (1 to 8).
+  int blend = 4;
 };
 
 enum class FillOutcome {
