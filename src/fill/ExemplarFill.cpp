@@ -16,6 +16,7 @@ namespace fillfront {
 namespace {
 
 constexpr int kR = kFillPatchRadius;
+constexpr int kSide = 2 * kR + 1;
 // Central differences of the lightness, scaled so that white is 255.
 constexpr float kLightnessHalfStep = static_cast<float>(0.5 * 255.0 / 142.478876);
 
@@ -150,7 +151,7 @@ class Filler {
     BuildValidCentres();
   }
 
-  bool HasSourcePatch() const { return validPrefix_.back() > 0; }
+  bool HasSourcePatch() const { return anyValid_; }
 
   void Run(FillRecord& record, const FillProgress& progress);
 
@@ -160,7 +161,7 @@ class Filler {
   bool Known(int x, int y) const { return Inside(x, y) && known_[Index(x, y)]; }
 
   void BuildValidCentres();
-  int ValidCentresIn(int x0, int y0, int x1, int y1) const;
+  bool AnyValidCentreIn(int x0, int y0, int x1, int y1) const;
   // Converts the known pixels of rows y0 to y1 to CIELab, once: only the
   // rows that searches reach are ever converted.
   void ConvertRows(int y0, int y1);
@@ -184,9 +185,9 @@ class Filler {
 
   std::vector<std::uint8_t> known_;
   std::size_t remaining_ = 0;
-  // Prefix sums of the centres whose patch lies wholly in Φ, (w + 1) x (h + 1).
-  std::vector<std::int32_t> validPrefix_;
+  // The centres whose patch lies wholly in Φ.
   std::vector<std::uint8_t> validCentre_;
+  bool anyValid_ = false;
   // CIELab of the known pixels, in the rows converted so far.
   std::vector<float> L_, A_, B_;
   std::vector<std::uint8_t> rowConverted_;
@@ -200,37 +201,35 @@ class Filler {
 };
 
 void Filler::BuildValidCentres() {
-  // Integral image of the hole, then a centre is valid when its 9 x 9
-  // window lies inside and holds no hole pixel.
-  const int pw = w_ + 1;
-  std::vector<std::int32_t> holes(static_cast<std::size_t>(pw) * (h_ + 1), 0);
-  for (int y = 0; y < h_; ++y)
-    for (int x = 0; x < w_; ++x)
-      holes[(y + 1) * pw + x + 1] = holes[y * pw + x + 1] + holes[(y + 1) * pw + x] -
-                                    holes[y * pw + x] + (known_[Index(x, y)] ? 0 : 1);
+  // A centre is valid when its 9 x 9 window lies inside and holds no hole
+  // pixel: hole pixels counted down each column over the last 9 rows, then
+  // along the row over 9 columns.
   validCentre_.assign(static_cast<std::size_t>(w_) * h_, 0);
-  for (int y = kR; y + kR < h_; ++y)
-    for (int x = kR; x + kR < w_; ++x) {
-      const int x0 = x - kR, y0 = y - kR, x1 = x + kR + 1, y1 = y + kR + 1;
-      const int inHole =
-          holes[y1 * pw + x1] - holes[y0 * pw + x1] - holes[y1 * pw + x0] + holes[y0 * pw + x0];
-      validCentre_[Index(x, y)] = inHole == 0;
+  std::vector<int> column(static_cast<std::size_t>(w_), 0);
+  for (int y = 0; y < h_; ++y) {
+    for (int x = 0; x < w_; ++x) {
+      column[x] += known_[Index(x, y)] ? 0 : 1;
+      if (y >= kSide) column[x] -= known_[Index(x, y - kSide)] ? 0 : 1;
     }
-  validPrefix_.assign(static_cast<std::size_t>(pw) * (h_ + 1), 0);
-  for (int y = 0; y < h_; ++y)
-    for (int x = 0; x < w_; ++x)
-      validPrefix_[(y + 1) * pw + x + 1] = validPrefix_[y * pw + x + 1] +
-                                           validPrefix_[(y + 1) * pw + x] - validPrefix_[y * pw + x] +
-                                           validCentre_[Index(x, y)];
+    if (y < kSide - 1) continue;
+    int holes = 0;
+    for (int x = 0; x < w_; ++x) {
+      holes += column[x];
+      if (x >= kSide) holes -= column[x - kSide];
+      if (x >= kSide - 1 && holes == 0) {
+        validCentre_[Index(x - kR, y - kR)] = 1;
+        anyValid_ = true;
+      }
+    }
+  }
 }
 
-int Filler::ValidCentresIn(int x0, int y0, int x1, int y1) const {
-  const int pw = w_ + 1;
-  if (x1 < x0 || y1 < y0) return 0;
-  ++x1;
-  ++y1;
-  return validPrefix_[y1 * pw + x1] - validPrefix_[y0 * pw + x1] - validPrefix_[y1 * pw + x0] +
-         validPrefix_[y0 * pw + x0];
+bool Filler::AnyValidCentreIn(int x0, int y0, int x1, int y1) const {
+  if (x1 < x0) return false;
+  for (int y = y0; y <= y1; ++y)
+    if (std::memchr(validCentre_.data() + Index(x0, y), 1, static_cast<std::size_t>(x1 - x0 + 1)))
+      return true;
+  return false;
 }
 
 void Filler::SetColour(std::size_t i, TColor c) {
@@ -345,7 +344,7 @@ Best Filler::Search(int px, int py) {
     y0 = std::max(kR, py - radius);
     x1 = std::min(w_ - 1 - kR, px + radius);
     y1 = std::min(h_ - 1 - kR, py + radius);
-    if (ValidCentresIn(x0, y0, x1, y1) > 0) break;
+    if (AnyValidCentreIn(x0, y0, x1, y1)) break;
     radius *= 2;  // the whole area holds one, so this ends
   }
 
