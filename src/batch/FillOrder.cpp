@@ -84,8 +84,11 @@ void SaveFillAnimation(const FillRecord& record, const std::string& path) {
   if (!encoder) EncodingFailed(path);
   WebPConfig config;
   if (!WebPConfigInit(&config)) EncodingFailed(path);
-  config.quality = 85;
-  config.method = 2;
+  // Lossless: a lossy frame leaves traces of the red front behind in the
+  // frames after it, and the filled picture should end the animation as it is.
+  config.lossless = 1;
+  config.quality = 50;
+  config.method = 1;
 
   // The first frame shows the hole, the frames in between 40 moments of the
   // fill, the last the filled picture.
