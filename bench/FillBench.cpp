@@ -18,7 +18,10 @@
 //              [--animation OUT.webp] [--repeat N]
 // Each case is filled --repeat times (3 unless told) and its fastest run
 // counts; each peer runs once.
+#include <malloc.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -39,6 +42,32 @@
 #include "marking/RegionRemoval.h"
 #include "platform/ImageWriters.h"
 #include "platform/PictureFiles.h"
+
+// Heap use, counted by the global allocation functions, for the memory the
+// fill adds while it runs.
+namespace heap {
+std::atomic<long long> current{0};
+std::atomic<long long> peak{0};
+void Add(void* p) {
+  if (p == nullptr) return;
+  const long long now = current += static_cast<long long>(malloc_usable_size(p));
+  long long seen = peak.load();
+  while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+  }
+}
+}  // namespace heap
+
+void* operator new(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  heap::Add(p);
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (p != nullptr) heap::current -= static_cast<long long>(malloc_usable_size(p));
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -264,6 +293,7 @@ struct Filled {
   HoleMask hole;
   double seconds = 0;
   double cpuSeconds = 0;  // of all threads: steadier than the wall clock on a busy machine
+  long long extraBytes = 0;  // the most heap the fill held beyond what was there before
   FillRecord record;
 };
 
@@ -279,9 +309,12 @@ Filled FillWithFillfront(const Case& c, const FillOptions& options, int repeat) 
     const std::optional<Hole> hole = HoleOf(ws);
     f.hole = {hole->width, hole->height, hole->mask};
     SilentHost host;
+    const long long before = heap::current.load();
+    heap::peak = before;
     const auto start = Clock::now();
     const double cpuStart = ProcessCpuSeconds();
     FillHole(ws, host, options);
+    f.extraBytes = heap::peak.load() - before;
     f.cpuSeconds = std::min(f.cpuSeconds, ProcessCpuSeconds() - cpuStart);
     f.seconds = std::min(f.seconds, std::chrono::duration<double>(Clock::now() - start).count());
     f.result = ws.Image2.GetCanvas().GetBitmap();
@@ -323,8 +356,9 @@ void Scaling(const std::vector<Bitmap>& sources, const Options& o, const std::ve
   for (double fraction : {0.01, 0.05, 0.20, 0.50}) {
     Case c = MakeCase(sources, 0, fraction, 0.15);
     const Filled f = FillWithFillfront(c, o.fill, o.repeat);
-    std::printf("| %.1f %% | %.3f s (CPU %.3f s) | %zu |", 100 * HoleFraction(f.hole), f.seconds,
-                f.cpuSeconds, f.record.steps.size());
+    std::printf("| %.1f %% | %.3f s (CPU %.3f s, heap +%.1f MB) | %zu |", 100 * HoleFraction(f.hole),
+                f.seconds, f.cpuSeconds, static_cast<double>(f.extraBytes) / (1 << 20),
+                f.record.steps.size());
     const fs::path dir = o.work / ("scaling-" + std::to_string(static_cast<int>(fraction * 100)));
     WriteInputs(f, dir);
     for (const Peer& p : peers)
@@ -350,6 +384,7 @@ int main(int argc, char** argv) {
   for (const Peer& p : peers) methods.push_back(p.name);
   std::map<std::string, std::vector<Score>> scores;
   std::vector<double> ourCpu;
+  long long mostExtra = 0;
 
   constexpr int kTile = 160;
   Bitmap sheet(static_cast<int>(methods.size() + 2) * (kTile + 4), o.cases * (kTile + 4), kWhite);
@@ -370,6 +405,7 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, Bitmap>> columns{{"hole", f.damaged}, {"fillfront", f.result}};
     const Score ours = Measure(f.result, c.truth, f.hole, f.seconds);
     ourCpu.push_back(f.cpuSeconds);
+    mostExtra = std::max(mostExtra, f.extraBytes);
     scores["fillfront"].push_back(ours);
     std::printf("| %s | %.1f %% | %.2f / %.3f / %.2f / %.3f |", c.name.c_str(), 100 * HoleFraction(f.hole),
                 ours.psnr, ours.ssim, ours.texture, ours.seconds);
@@ -412,7 +448,10 @@ int main(int argc, char** argv) {
                 gmic == scores.end() ? "-" : (std::to_string(atLeastGmic) + " of " + std::to_string(psnr.size())).c_str(),
                 Mean(ssim), Mean(texture), Median(seconds));
   }
-  std::printf("\nfillfront's fill: CPU time median %.3f s (all threads).\n", Median(ourCpu));
+  std::printf("\nfillfront's fill: CPU time median %.3f s (all threads); at most %.2f MB of heap "
+              "beyond what was there before, %.1f times the result view's pixels.\n",
+              Median(ourCpu), static_cast<double>(mostExtra) / (1 << 20),
+              static_cast<double>(mostExtra) / (4.0 * kViewW * kViewH));
   std::printf("\nColumns of the side-by-side picture: hole, fillfront");
   for (const Peer& p : peers) std::printf(", %s", p.name.c_str());
   std::printf(", untouched.\n");
