@@ -52,6 +52,11 @@ bool ImageViewWidget::Refresh() {
   return false;
 }
 
+void ImageViewWidget::RepaintNow(const fillfront::Rect& rect) {
+  if (rect.Empty()) return;
+  repaint(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
+}
+
 void ImageViewWidget::paintEvent(QPaintEvent* event) {
   if (!view_ || !view_->HasPicture()) return;
   const fillfront::Bitmap& pixels = view_->GetPicture()->pixels;

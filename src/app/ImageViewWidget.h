@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 
+#include "platform/Colour.h"
+
 namespace fillfront {
 class ImageView;
 }
@@ -22,6 +24,11 @@ class ImageViewWidget : public QWidget {
   // picture's size and repaints whole; otherwise only the rectangle that the
   // canvas changed is repainted.  Returns whether the size changed.
   bool Refresh();
+
+  // Paints the rectangle of the view's bitmap at once, before returning:
+  // for a pass that writes the bitmap directly and is to be watched while
+  // it runs (the canvas does not know what such a pass changed).
+  void RepaintNow(const fillfront::Rect& rect);
 
  signals:
   // A button press, for every button, at the widget's pixel (x, y).

@@ -123,6 +123,30 @@ TEST_F(ImageViewWidgetTest, RepaintsOnlyWhatTheCanvasChanged) {
   widget.removeEventFilter(&recorder);
 }
 
+TEST_F(ImageViewWidgetTest, RepaintsARectangleAtOnceForAPassThatWritesTheBitmap) {
+  view.GetCanvas();
+  widget.Refresh();
+  Show();
+  PaintRecorder recorder;
+  widget.installEventFilter(&recorder);
+
+  // Written past the canvas, as the fill does: the canvas knows nothing.
+  fillfront::Bitmap& bitmap = view.GetCanvas().GetBitmap();
+  for (int y = 20; y < 25; ++y)
+    for (int x = 10; x < 15; ++x) bitmap.SetPixel(x, y, RGB(9, 99, 199));
+  EXPECT_TRUE(view.TakeChangedRect().Empty());
+  // Painted before RepaintNow returns, without waiting for the event loop.
+  widget.RepaintNow({10, 20, 15, 25});
+  EXPECT_EQ(recorder.painted, QRegion(10, 20, 5, 5));
+  EXPECT_EQ(widget.grab().toImage().pixelColor(14, 24), QColor(9, 99, 199));
+
+  // Nothing to paint: no paint.
+  recorder.painted = QRegion();
+  widget.RepaintNow({30, 30, 30, 40});
+  EXPECT_TRUE(recorder.painted.isEmpty());
+  widget.removeEventFilter(&recorder);
+}
+
 TEST_F(ImageViewWidgetTest, PassesTheMouseOnUnchanged) {
   QSignalSpy downs(&widget, &ImageViewWidget::MouseDown);
   QSignalSpy moves(&widget, &ImageViewWidget::MouseMove);
