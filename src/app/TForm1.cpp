@@ -1,17 +1,27 @@
 #include "TForm1.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLocale>
+#include <QScopeGuard>
 #include <exception>
+#include <utility>
 
 #include "ExceptionReport.h"
 #include "LocaleNumbers.h"
 #include "analysis/FillFront.h"
+#include "fill/FillCommand.h"
 #include "grid/OpenCommand.h"
 #include "marking/Outline.h"
 #include "marking/RegionRemoval.h"
 
 template <typename... Params, typename... Args>
 void TForm1::Guard(void (TForm1::*handler)(Params...), Args... args) {
+  // The window keeps handling events while a fill runs, so that it goes on
+  // painting.  The user's input waits in the window system's queue until
+  // the fill ends; anything else that would run a command (a second fill
+  // included) is dropped, so no command ever sees a half-filled view.
+  if (filling_) return;
   std::exception_ptr failure;
   try {
     (this->*handler)(args...);
@@ -45,6 +55,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   connect(ui.MiOpen, &QAction::triggered, this, [this] { Guard(&TForm1::MiOpenClick); });
   connect(ui.N1, &QAction::triggered, this, [this] { Guard(&TForm1::N1Click); });
   connect(ui.N2, &QAction::triggered, this, [this] { Guard(&TForm1::N2Click); });
+  connect(ui.N6, &QAction::triggered, this, [this] {
+    Guard(&TForm1::N6Click);
+    if (!filling_ && std::exchange(closeAfterFill_, false)) close();
+  });
   connect(ui.N5, &QAction::triggered, this, [this] { Guard(&TForm1::N5Click); });
   connect(ui.N3, &QAction::triggered, this, [this] { Guard(&TForm1::N3Click); });
   connect(ui.Image1, &ImageViewWidget::MouseDown, this,
@@ -84,6 +98,16 @@ bool TForm1::event(QEvent* event) {
   return handled;
 }
 
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (filling_) {
+    // Closing now would take the window from under the running fill.
+    closeAfterFill_ = true;
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
 void TForm1::MiOpenClick() { fillfront::OpenCommand(ws_, host_); }
 
 void TForm1::N1Click() { fillfront::RemoveRegion(ws_); }
@@ -101,6 +125,23 @@ void TForm1::N2Click() { fillfront::AnalyseFillFront(ws_, host_); }
 void TForm1::N3Click() { close(); }
 
 void TForm1::N5Click() { fillfront::ClearCanvases(ws_); }
+
+void TForm1::N6Click() {
+  filling_ = true;
+  const auto filled = qScopeGuard([this] { filling_ = false; });
+  RepaintPacer pacer(kFillRepaintInterval, RepaintPacer::Clock::now());
+  fillfront::FillHole(ws_, host_, {}, [this, &pacer](const fillfront::Rect& changed) {
+    ShowFillProgress(pacer, changed);
+  });
+}
+
+void TForm1::ShowFillProgress(RepaintPacer& pacer, const fillfront::Rect& changed) {
+  const fillfront::Rect due = pacer.Changed(changed, RepaintPacer::Clock::now());
+  if (due.Empty()) return;
+  // The fill writes the bitmap directly: the view is told what changed.
+  ui.Image2->RepaintNow(due);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 void TForm1::ShowReadouts() {
   const fillfront::Readouts& r = ws_.readouts;

@@ -1,9 +1,11 @@
 #pragma once
 #include <QMainWindow>
+#include <chrono>
 #include <memory>
 #include <optional>
 
 #include "Dialogs.h"
+#include "RepaintPacer.h"
 #include "WindowHost.h"
 #include "grid/Workspace.h"
 #include "ui_TForm1.h"
@@ -37,6 +39,7 @@ class TForm1 : public QMainWindow {
 
  protected:
   bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // The event handlers.
@@ -47,9 +50,21 @@ class TForm1 : public QMainWindow {
   void N2Click();
   void N3Click();
   void N5Click();
+  void N6Click();
+
+  // While a fill runs, the result view is repainted with the first patch
+  // placed once this much time has passed since the last repaint: about
+  // twenty times a second.
+  static constexpr std::chrono::milliseconds kFillRepaintInterval{50};
+
+  // After each patch of a running fill: repaints what the fill changed
+  // when a repaint is due, and lets the window handle everything but the
+  // user's input (which waits until the fill ends).
+  void ShowFillProgress(RepaintPacer& pacer, const fillfront::Rect& changed);
 
   // Runs a handler, shows what it left in the controls (also when it
-  // failed part-way) and reports a failure.
+  // failed part-way) and reports a failure.  While a fill runs, no handler
+  // runs: the request is dropped.
   template <typename... Params, typename... Args>
   void Guard(void (TForm1::*handler)(Params...), Args... args);
 
@@ -62,4 +77,10 @@ class TForm1 : public QMainWindow {
   Dialogs* dialogs_ = ownDialogs_.get();
   WindowHost host_{*this};
   std::optional<QSize> outerSizeAwaitingFrame_;
+
+  // A fill is running: the views are half-filled and must not be touched.
+  bool filling_ = false;
+  // The window was asked to close while a fill ran; it closes when the fill
+  // has ended.
+  bool closeAfterFill_ = false;
 };

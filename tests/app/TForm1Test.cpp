@@ -12,8 +12,12 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +29,8 @@
 #include "RecordingDialogs.h"
 #include "TForm1.h"
 #include "analysis/FillFront.h"
+#include "batch/ScriptRunner.h"
+#include "fill/FillCommand.h"
 #include "marking/RegionRemoval.h"
 #include "platform/Exceptions.h"
 #include "platform/ImageWriters.h"
@@ -55,6 +61,56 @@ Bitmap Gradient(int w, int h) {
     for (int x = 0; x < w; ++x) b.SetPixel(x, y, RGB(10 + 5 * x, 5 + 7 * y, 100 + x + y));
   return b;
 }
+
+// A picture with some texture, and without pure red or pure white.
+Bitmap Texture(int w, int h) {
+  Bitmap b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      b.SetPixel(x, y, RGB(40 + (7 * x + 3 * y) % 150, 30 + (x * y) % 170,
+                           60 + 90 * ((x / 8 + y / 8) % 2) + (x ^ y) % 40));
+  return b;
+}
+
+// The pixels of the hole that a fill has filled so far: in a picture
+// without pure red or white, those that are neither any longer.
+std::size_t FilledPixels(const Bitmap& result, const fillfront::Hole& hole) {
+  std::size_t filled = 0;
+  for (int y = 0; y < hole.height; ++y)
+    for (int x = 0; x < hole.width; ++x) {
+      const TColor c = result.Pixel(x, y);
+      filled += hole.mask[static_cast<std::size_t>(y) * hole.width + x] && c != kWhite && c != kRed;
+    }
+  return filled;
+}
+
+std::size_t HoleSize(const fillfront::Hole& hole) {
+  return static_cast<std::size_t>(std::count(hole.mask.begin(), hole.mask.end(), 1));
+}
+
+// For every paint event of the widget it watches: how much of the hole was
+// filled when it came, and the rectangle it painted.
+class FillPaintWatcher : public QObject {
+ public:
+  struct Paint {
+    std::size_t filled;
+    QRect rect;
+  };
+  FillPaintWatcher(const Bitmap& result, const fillfront::Hole& hole)
+      : result_(result), hole_(hole) {}
+
+  std::vector<Paint> paints;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      paints.push_back({FilledPixels(result_, hole_), static_cast<QPaintEvent*>(event)->rect()});
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  const Bitmap& result_;
+  const fillfront::Hole& hole_;
+};
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -115,6 +171,25 @@ class WindowTest : public ::testing::Test {
     QTest::mouseRelease(Window(), button, Qt::NoModifier, AtView(x, y));
   }
   void MoveTo(int x, int y) { QTest::mouseMove(Window(), AtView(x, y)); }
+  // An outline drawn with the left button held through the points.
+  void DrawOutline(const std::vector<QPoint>& points) {
+    Press(Qt::LeftButton, points.front().x(), points.front().y());
+    for (const QPoint& p : points) MoveTo(p.x(), p.y());
+    Release(Qt::LeftButton, points.back().x(), points.back().y());
+  }
+
+  // The large hole: a picture of 300 x 500 and, removed from it, a
+  // rectangle of about half of the result view.  Filling it takes a while.
+  const std::vector<QPoint> largeOutline = {{25, 60}, {275, 60}, {275, 430}, {25, 430}, {25, 60}};
+  void RemoveLargeHole() {
+    Open(SaveBitmap("large.bmp", Texture(300, 500)));
+    form.resize(1000, 700);  // both views whole
+    QCoreApplication::processEvents();
+    DrawOutline(largeOutline);
+    Trigger("N1");
+    QCoreApplication::processEvents();  // shows the removal
+    ASSERT_TRUE(dialogs.boxes.empty());
+  }
 
   TColor Source(int x, int y) { return ws().Image1.GetCanvas().Pixel(x, y); }
   TColor Result(int x, int y) { return ws().Image2.GetCanvas().Pixel(x, y); }
@@ -154,8 +229,8 @@ TEST_F(WindowTest, MenuBarHoldsTheCommandsInOrder) {
   const QList<QAction*> bar = form.menuBar()->actions();
   QStringList captions;
   for (QAction* a : bar) captions << a->text();
-  EXPECT_EQ(captions, (QStringList{"檔案", "刮除", "運算邊際", "清除畫布", "關閉"}));
-  ASSERT_EQ(bar.size(), 5);
+  EXPECT_EQ(captions, (QStringList{"檔案", "刮除", "運算邊際", "填補", "清除畫布", "關閉"}));
+  ASSERT_EQ(bar.size(), 6);
 
   QMenu* file = bar[0]->menu();
   ASSERT_NE(file, nullptr);
@@ -165,8 +240,8 @@ TEST_F(WindowTest, MenuBarHoldsTheCommandsInOrder) {
   EXPECT_EQ(file->actions()[0]->text(), QStringLiteral("開啟檔案(&O)"));
 
   // The other commands run straight from the menu bar.
-  const char* const names[] = {"N1", "N2", "N5", "N3"};
-  for (int i = 0; i < 4; ++i) {
+  const char* const names[] = {"N1", "N2", "N6", "N5", "N3"};
+  for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(bar[i + 1]->objectName(), QString::fromLatin1(names[i]));
     EXPECT_EQ(bar[i + 1]->menu(), nullptr) << names[i];
   }
@@ -181,7 +256,7 @@ TEST_F(WindowTest, NoCommandIsEverDisabledOrGivenAShortcut) {
   QStringList names;
   for (QAction* a : commands) names << a->objectName();
   names.sort();
-  EXPECT_EQ(names, (QStringList{"MiOpen", "N1", "N2", "N3", "N5"}));
+  EXPECT_EQ(names, (QStringList{"MiOpen", "N1", "N2", "N3", "N5", "N6"}));
 
   const auto check = [&](const char* when) {
     for (QAction* a : commands + form.menuBar()->actions()) {
@@ -195,10 +270,22 @@ TEST_F(WindowTest, NoCommandIsEverDisabledOrGivenAShortcut) {
   check("at start");
   // Every command, in an order that finds no data ready.
   Trigger("N2");
+  Trigger("N6");
   Trigger("N1");
   Trigger("N5");
   Open({});
   check("after every command ran");
+  // And after a fill that filled something.
+  Open(SaveBitmap("for-fill.bmp", Gradient(30, 30)));
+  EnlargeWindow();
+  Press(Qt::LeftButton, 5, 5);
+  for (const QPoint p : {QPoint(15, 5), QPoint(15, 15), QPoint(5, 15), QPoint(5, 5)})
+    MoveTo(p.x(), p.y());
+  Release(Qt::LeftButton, 5, 5);
+  Trigger("N1");
+  Trigger("N6");
+  ASSERT_EQ(dialogs.Texts().back(), QStringLiteral("填補完成"));
+  check("after a fill");
 }
 
 struct ControlCase {
@@ -547,6 +634,215 @@ TEST_F(WindowTest, TypingIntoAnEditBoxChangesNothing) {
   Open({});
   EXPECT_EQ(Text("Edit4"), QStringLiteral("512"));
   EXPECT_EQ(Text("Edit5"), QStringLiteral("342"));
+}
+
+// ------------------------------------------------------------ filling
+
+TEST_F(WindowTest, TheFillSaysWhyWhenItCannotFillAndOpenAndClearForgetTheHole) {
+  const auto lastBox = [&] {
+    EXPECT_FALSE(dialogs.boxes.empty());
+    return dialogs.boxes.empty() ? RecordingDialogs::Box{} : dialogs.boxes.back();
+  };
+  // No picture yet.
+  Trigger("N6");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(lastBox().text, QStringLiteral("請先開啟影像檔案"));
+  EXPECT_EQ(lastBox().caption, ApplicationTitle());
+  EXPECT_EQ(lastBox().icon, Dialogs::Icon::None);
+  EXPECT_EQ(lastBox().parent, &form);
+  EXPECT_FALSE(ws().Image1.HasPicture());
+  EXPECT_FALSE(ws().Image2.HasPicture());
+
+  // A picture, but nothing removed.
+  const QString file = SaveBitmap("photo.bmp", Gradient(40, 30));
+  Open(file);
+  EnlargeWindow();
+  Trigger("N6");
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(lastBox().text, QString::fromUtf8(fillfront::kNothingRemovedMessage));
+
+  // Outlined and removed: filled.
+  const std::vector<QPoint> outline = {{5, 5}, {30, 5}, {30, 20}, {5, 20}, {5, 5}};
+  DrawOutline(outline);
+  Trigger("N1");
+  std::optional<fillfront::Hole> hole = fillfront::HoleOf(ws());
+  ASSERT_TRUE(hole);
+  ASSERT_EQ(HoleSize(*hole), 26u * 16u);
+  Trigger("N6");
+  ASSERT_EQ(dialogs.boxes.size(), 3u);
+  EXPECT_EQ(lastBox().text, QStringLiteral("填補完成"));
+  EXPECT_EQ(lastBox().icon, Dialogs::Icon::None);
+  const Bitmap filled = ws().Image2.GetCanvas().GetBitmap();
+  EXPECT_EQ(FilledPixels(filled, *hole), HoleSize(*hole));
+  // The view shows the filled picture.
+  QCoreApplication::processEvents();
+  const QImage shown = Shown(form.ui.Image2);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      ASSERT_EQ(shown.pixelColor(x, y), ColorOf(filled.Pixel(x, y))) << x << "," << y;
+
+  // Filled is known picture: a second fill finds nothing to do.
+  Trigger("N6");
+  ASSERT_EQ(dialogs.boxes.size(), 4u);
+  EXPECT_EQ(lastBox().text, QString::fromUtf8(fillfront::kNothingToFillMessage));
+  EXPECT_TRUE(ws().Image2.GetCanvas().GetBitmap() == filled);
+
+  // A new open forgets the removal, although the result view still shows
+  // the hole.
+  Open(file);
+  EnlargeWindow();
+  DrawOutline(outline);
+  Trigger("N1");
+  const Bitmap removed = ws().Image2.GetCanvas().GetBitmap();
+  ASSERT_EQ(removed.Pixel(10, 10), kWhite);
+  Open(file);
+  EnlargeWindow();
+  Trigger("N6");
+  ASSERT_EQ(dialogs.boxes.size(), 5u);
+  EXPECT_EQ(lastBox().text, QString::fromUtf8(fillfront::kNothingRemovedMessage));
+  EXPECT_TRUE(ws().Image2.GetCanvas().GetBitmap() == removed);
+
+  // So does clearing.
+  DrawOutline(outline);
+  Trigger("N1");
+  Trigger("N5");
+  Trigger("N6");
+  ASSERT_EQ(dialogs.boxes.size(), 6u);
+  EXPECT_EQ(lastBox().text, QString::fromUtf8(fillfront::kNothingRemovedMessage));
+}
+
+TEST_F(WindowTest, AFillWithoutASourcePatchSaysSoAndChangesNothing) {
+  // The outline leaves a ring one pixel wide: no 9 x 9 patch of known
+  // picture anywhere.
+  Open(SaveBitmap("small.bmp", Gradient(12, 12)));
+  EnlargeWindow();
+  DrawOutline({{1, 1}, {10, 1}, {10, 10}, {1, 10}, {1, 1}});
+  Trigger("N1");
+  const Bitmap removed = ws().Image2.GetCanvas().GetBitmap();
+  Trigger("N6");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text, QString::fromUtf8(fillfront::kNoSourcePatchMessage));
+  EXPECT_EQ(dialogs.boxes[0].icon, Dialogs::Icon::None);
+  EXPECT_TRUE(ws().Image2.GetCanvas().GetBitmap() == removed);
+}
+
+TEST_F(WindowTest, AFailingFillIsReportedAndTheNextFillRuns) {
+  Open(SaveBitmap("photo.bmp", Gradient(30, 30)));
+  EnlargeWindow();
+  DrawOutline({{5, 5}, {20, 5}, {20, 20}, {5, 20}, {5, 5}});
+  Trigger("N1");
+  const fillfront::Picture removed = *ws().Image2.GetPicture();
+
+  // The result view holds an icon: its pixels cannot be read.
+  fillfront::Picture icon;
+  icon.kind = fillfront::PictureKind::Icon;
+  icon.pixels = Bitmap(8, 8, RGB(0, 0, 255));
+  ws().Image2.SetPicture(icon);
+  Trigger("N6");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text,
+            QStringLiteral("Can only modify an image if it contains a bitmap."));
+  EXPECT_EQ(dialogs.boxes[0].caption, ApplicationTitle());
+  EXPECT_EQ(dialogs.boxes[0].icon, Dialogs::Icon::Stop);
+
+  // The failed fill has ended: the next one runs.
+  ws().Image2.SetPicture(removed);
+  Trigger("N6");
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes[1].text, QStringLiteral("填補完成"));
+}
+
+TEST_F(WindowTest, TheResultViewRepaintsAsALargeHoleFills) {
+  RemoveLargeHole();
+  const std::optional<fillfront::Hole> hole = fillfront::HoleOf(ws());
+  ASSERT_TRUE(hole);
+  const std::size_t holeSize = HoleSize(*hole);
+  ASSERT_GT(holeSize, 342u * 512u * 2u / 5u);
+  QRect holeBox;
+  for (int y = 0; y < hole->height; ++y)
+    for (int x = 0; x < hole->width; ++x)
+      if (hole->mask[static_cast<std::size_t>(y) * hole->width + x]) holeBox |= QRect(x, y, 1, 1);
+
+  FillPaintWatcher watcher(ws().Image2.GetCanvas().GetBitmap(), *hole);
+  form.ui.Image2->installEventFilter(&watcher);
+  Trigger("N6");
+  // What the view painted before the command returned, it painted while
+  // the fill ran: after it, the view is only marked for a repaint.
+  const std::vector<FillPaintWatcher::Paint> paints = watcher.paints;
+  QCoreApplication::processEvents();
+  form.ui.Image2->removeEventFilter(&watcher);
+  ASSERT_EQ(dialogs.Texts(), std::vector<QString>{QStringLiteral("填補完成")});
+
+  // Several repaints showed the hole part-filled, each more of it, and each
+  // painted where the fill worked (a 9 x 9 patch reaches 4 pixels out).
+  std::set<std::size_t> partFilled;
+  for (const FillPaintWatcher::Paint& p : paints) {
+    EXPECT_TRUE(holeBox.adjusted(-4, -4, 4, 4).contains(p.rect)) << p.rect.x() << "," << p.rect.y();
+    if (p.filled > 0 && p.filled < holeSize) partFilled.insert(p.filled);
+  }
+  EXPECT_GE(partFilled.size(), 3u) << paints.size() << " paints during the fill";
+  for (std::size_t i = 1; i < paints.size(); ++i)
+    EXPECT_LE(paints[i - 1].filled, paints[i].filled) << i;
+
+  // Once the fill has ended the view shows all of it.
+  const Bitmap& result = ws().Image2.GetCanvas().GetBitmap();
+  EXPECT_EQ(FilledPixels(result, *hole), holeSize);
+  const QImage shown = Shown(form.ui.Image2);
+  for (int y = holeBox.top(); y <= holeBox.bottom(); ++y)
+    for (int x = holeBox.left(); x <= holeBox.right(); ++x)
+      ASSERT_EQ(shown.pixelColor(x, y), ColorOf(result.Pixel(x, y))) << x << "," << y;
+}
+
+TEST_F(WindowTest, WhileAFillRunsNoCommandRunsAndACloseWaitsForIt) {
+  RemoveLargeHole();
+  const std::optional<fillfront::Hole> hole = fillfront::HoleOf(ws());
+  ASSERT_TRUE(hole);
+  const Bitmap source = ws().Image1.GetCanvas().GetBitmap();
+  const QStringList readouts = Readouts();
+  const std::size_t dialogsShown = dialogs.filters.size();
+  const QString other = SaveBitmap("other.bmp", Gradient(8, 8));
+
+  // A timer fires while the fill lets the window handle its events; what
+  // it asks for must wait or be refused.  (The user's own input waits in
+  // the window system's queue; this comes in anyway.)
+  bool firedDuringTheFill = false;
+  QTimer::singleShot(0, &form, [&] {
+    const std::size_t filled = FilledPixels(ws().Image2.GetCanvas().GetBitmap(), *hole);
+    firedDuringTheFill = filled > 0 && filled < HoleSize(*hole);
+    const Bitmap halfFilled = ws().Image2.GetCanvas().GetBitmap();
+
+    dialogs.files.push_back(other);
+    for (const char* command : {"MiOpen", "N1", "N2", "N6", "N5", "N3"}) Trigger(command);
+    Press(Qt::LeftButton, 100, 100);
+    MoveTo(150, 120);
+    Release(Qt::LeftButton, 150, 120);
+    EXPECT_FALSE(Window()->close());  // the close box
+
+    EXPECT_TRUE(ws().Image2.GetCanvas().GetBitmap() == halfFilled);
+    EXPECT_TRUE(ws().Image1.GetCanvas().GetBitmap() == source);
+    EXPECT_EQ(Readouts(), readouts);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(dialogs.filters.size(), dialogsShown);  // no open dialog
+    EXPECT_TRUE(form.isVisible());
+  });
+  Trigger("N6");
+  EXPECT_TRUE(firedDuringTheFill);
+  EXPECT_EQ(dialogs.Texts(), std::vector<QString>{QStringLiteral("填補完成")});
+  // The window closed once the fill had ended.
+  EXPECT_FALSE(form.isVisible());
+
+  // The fill was not disturbed: the batch tool fills the same hole alike.
+  std::ostringstream out;
+  fillfront::batch::ScriptSession session(out, {});
+  std::ostringstream stroke;
+  stroke << "stroke";
+  for (const QPoint& p : largeOutline) stroke << ' ' << p.x() << ',' << p.y();
+  for (const std::string& line :
+       {"open " + (dir / "large.bmp"), stroke.str(), std::string("remove"), std::string("fill")})
+    session.Execute(*fillfront::batch::ParseScriptLine(line));
+  EXPECT_EQ(out.str(), "填補完成\n");
+  auto& batchWs = const_cast<fillfront::Workspace&>(session.workspace());
+  EXPECT_TRUE(ws().Image2.GetCanvas().GetBitmap() == batchWs.Image2.GetCanvas().GetBitmap());
 }
 
 // ------------------------------------------------------------ the whole road

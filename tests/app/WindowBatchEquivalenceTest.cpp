@@ -1,11 +1,13 @@
 // The window and the batch tool run the same commands through the same
 // code: the same events give the same result view, trace file and messages,
-// byte for byte.
+// byte for byte; a fill included.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,7 +15,9 @@
 #include "RecordingDialogs.h"
 #include "TForm1.h"
 #include "batch/ScriptRunner.h"
+#include "fill/FillCommand.h"
 #include "platform/ImageWriters.h"
+#include "platform/PictureFiles.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -23,7 +27,7 @@ using fillfront::RGB;
 
 // One user action, as the window gets it and as a script line.
 struct Step {
-  enum Kind { Open, Press, RightPress, Drag, Move, Release, Remove, Analyse, Clear } kind;
+  enum Kind { Open, Press, RightPress, Drag, Move, Release, Remove, Analyse, Clear, Fill } kind;
   int x = 0;
   int y = 0;
 };
@@ -65,8 +69,14 @@ class Equivalence : public ::testing::Test {
         case Step::Remove: trigger("N1"); break;
         case Step::Analyse: trigger("N2"); break;
         case Step::Clear: trigger("N5"); break;
+        case Step::Fill: trigger("N6"); break;
       }
     }
+    // The right button is held from its press on (the view keeps the mouse
+    // meanwhile); let go of it now, or the next test's presses would go to
+    // this window.
+    if (std::any_of(steps.begin(), steps.end(), [](const Step& s) { return s.kind == Step::RightPress; }))
+      QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at(steps.back().x, steps.back().y));
     wsOut = &form.GetWorkspace();
     return dialogs.Texts();
   }
@@ -86,13 +96,34 @@ class Equivalence : public ::testing::Test {
         case Step::Remove: script += "remove\n"; break;
         case Step::Analyse: script += "analyse\n"; break;
         case Step::Clear: script += "clear\n"; break;
+        case Step::Fill: script += "fill\n"; break;
       }
     }
     return script;
   }
 
+  // Runs the script in the batch tool; returns the lines it printed.
+  std::vector<QString> RunBatch(const std::string& text) {
+    std::ostringstream out;
+    fillfront::batch::RunOptions options;
+    options.tracePath = dir / "batch-cp.txt";
+    batch = std::make_unique<fillfront::batch::ScriptSession>(out, options);
+    std::istringstream script(text);
+    std::string line;
+    while (std::getline(script, line))
+      if (auto command = fillfront::batch::ParseScriptLine(line)) batch->Execute(*command);
+    std::vector<QString> printed;
+    std::istringstream lines(out.str());
+    while (std::getline(lines, line)) printed.push_back(QString::fromStdString(line));
+    return printed;
+  }
+  fillfront::Workspace& BatchWorkspace() {
+    return const_cast<fillfront::Workspace&>(batch->workspace());
+  }
+
   fillfront::testing::TempDir dir;
   std::string picturePath;
+  std::unique_ptr<fillfront::batch::ScriptSession> batch;
   RecordingDialogs dialogs;
   TForm1 form;
 };
@@ -113,25 +144,14 @@ TEST_F(Equivalence, SameEventsGiveTheSameViewsTraceAndMessages) {
   fillfront::Workspace* windowWs = nullptr;
   const std::vector<QString> windowMessages = RunWindow(steps, windowWs);
 
-  std::ostringstream out;
-  fillfront::batch::RunOptions options;
-  options.tracePath = dir / "batch-cp.txt";
-  fillfront::batch::ScriptSession session(out, options);
-  std::istringstream script(Script(steps));
-  std::string line;
-  while (std::getline(script, line))
-    if (auto command = fillfront::batch::ParseScriptLine(line)) session.Execute(*command);
-
   // Messages: the window's boxes and the tool's lines.
-  std::vector<QString> batchMessages;
-  std::istringstream printed(out.str());
-  while (std::getline(printed, line)) batchMessages.push_back(QString::fromStdString(line));
+  const std::vector<QString> batchMessages = RunBatch(Script(steps));
   ASSERT_GT(windowMessages.size(), 4u);
   EXPECT_EQ(windowMessages[0], QStringLiteral("8,6"));
   EXPECT_EQ(windowMessages, batchMessages);
 
   // The views, pixel for pixel, and the readouts.
-  fillfront::Workspace& batchWs = const_cast<fillfront::Workspace&>(session.workspace());
+  fillfront::Workspace& batchWs = BatchWorkspace();
   EXPECT_TRUE(windowWs->Image2.GetCanvas().GetBitmap() == batchWs.Image2.GetCanvas().GetBitmap());
   EXPECT_TRUE(windowWs->Image1.GetCanvas().GetBitmap() == batchWs.Image1.GetCanvas().GetBitmap());
   EXPECT_EQ(windowWs->readouts.Label8, batchWs.readouts.Label8);
@@ -142,6 +162,60 @@ TEST_F(Equivalence, SameEventsGiveTheSameViewsTraceAndMessages) {
   const std::string windowTrace = fillfront::testing::ReadFile(dir / "window-cp.txt");
   EXPECT_FALSE(windowTrace.empty());
   EXPECT_TRUE(windowTrace == fillfront::testing::ReadFile(dir / "batch-cp.txt"));
+}
+
+TEST_F(Equivalence, FillingThroughTheMenuGivesTheBatchToolsResultView) {
+  // The outline takes in the picture's white pixel; the red one stays
+  // outside it (and, being red, is filled too).
+  const std::vector<Step> steps = {
+      {Step::Fill},  // no picture yet
+      {Step::Open},
+      {Step::Fill},  // nothing removed
+      {Step::Press, 1, 1},  {Step::Drag, 30, 4},  {Step::Drag, 34, 25},
+      {Step::Drag, 12, 30}, {Step::Drag, 1, 1},   {Step::Release, 1, 1},
+      {Step::Remove},       {Step::Fill},
+      {Step::Fill},  // nothing left to fill
+      {Step::Move, 20, 10},
+  };
+  fillfront::Workspace* windowWs = nullptr;
+  const std::vector<QString> windowMessages = RunWindow(steps, windowWs);
+  const std::string batchResult = dir / "batch-result.bmp";
+  const std::vector<QString> batchMessages =
+      RunBatch(Script(steps) + "save-result " + batchResult + "\n");
+
+  const std::vector<QString> expected = {
+      QStringLiteral("請先開啟影像檔案"), QString::fromUtf8(fillfront::kNothingRemovedMessage),
+      QStringLiteral("填補完成"), QString::fromUtf8(fillfront::kNothingToFillMessage)};
+  EXPECT_EQ(windowMessages, expected);
+  EXPECT_EQ(batchMessages, expected);
+
+  // The result view, saved as the batch tool saves it, byte for byte.
+  const Bitmap& windowResult = windowWs->Image2.GetCanvas().GetBitmap();
+  const std::string windowFile = dir / "window-result.bmp";
+  fillfront::SaveBmp24(windowResult, windowFile);
+  const std::string batchBytes = fillfront::testing::ReadFile(batchResult);
+  ASSERT_FALSE(batchBytes.empty());
+  EXPECT_TRUE(fillfront::testing::ReadFile(windowFile) == batchBytes);
+  // The hole was filled: the picture's white pixel inside it and the
+  // outline are gone, the red pixel outside is filled as well.
+  EXPECT_NE(windowResult.Pixel(2, 2), fillfront::kWhite);
+  EXPECT_NE(windowResult.Pixel(1, 1), fillfront::kRed);
+  EXPECT_NE(windowResult.Pixel(50, 40), fillfront::kRed);
+  EXPECT_FALSE(windowWs->lastFill.steps.empty());
+  EXPECT_EQ(windowWs->lastFill.steps.size(), BatchWorkspace().lastFill.steps.size());
+
+  // And what the window shows is that file's picture.
+  QCoreApplication::processEvents();
+  const QImage shown = form.ui.Image2->grab().toImage();
+  const fillfront::Picture saved = fillfront::LoadPictureFromFile(batchResult, UINT64_MAX);
+  ASSERT_EQ(shown.size(), QSize(saved.Width(), saved.Height()));
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      const fillfront::TColor c = saved.pixels.Pixel(x, y);
+      ASSERT_EQ(shown.pixelColor(x, y),
+                QColor(fillfront::RedOf(c), fillfront::GreenOf(c), fillfront::BlueOf(c)))
+          << x << "," << y;
+    }
 }
 
 }  // namespace
