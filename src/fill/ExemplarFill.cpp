@@ -110,14 +110,18 @@ inline Lanes LoadLanes(const float* p) {
 // The distances of the candidate centres (x0 + i, y) for i < n to the
 // target, each summed over the target's known pixels in their order.  Each
 // candidate's sum keeps that order, so the result does not depend on how
-// wide the machine's vectors are.  `out` has room for n rounded up to a
-// whole block.
+// wide the machine's vectors are.  A block whose partial sums all exceed
+// `bound` stops early and reports infinity: sums only grow, so none of its
+// candidates could come under the bound.  `out` has room for n rounded up
+// to a whole block.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void RowDistances(
     const float* L, const float* A, const float* B, int stride, const TargetPixel* target,
-    int targetCount, int x0, int y, int n, float* out) {
+    int targetCount, int x0, int y, int n, float bound, float* out) {
+  constexpr int kCheckEvery = 8;
   for (int i0 = 0; i0 < n; i0 += kBlock) {
     Lanes first = {}, second = {};
-    for (int k = 0; k < targetCount; ++k) {
+    bool abandoned = false;
+    for (int k = 0; k < targetCount && !abandoned; ++k) {
       const TargetPixel& t = target[k];
       const std::size_t start = static_cast<std::size_t>(y + t.dy) * stride + (x0 + i0 + t.dx);
       const Lanes dl0 = LoadLanes(L + start) - t.l, dl1 = LoadLanes(L + start + kLanes) - t.l;
@@ -125,6 +129,18 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void RowDistances(
       const Lanes db0 = LoadLanes(B + start) - t.b, db1 = LoadLanes(B + start + kLanes) - t.b;
       first += dl0 * dl0 + da0 * da0 + db0 * db0;
       second += dl1 * dl1 + da1 * da1 + db1 * db1;
+      if (k % kCheckEvery == kCheckEvery - 1) {
+        // Only the block's own candidates count: lanes past n read pixels
+        // that may not have been converted.
+        float least = first[0];
+        for (int j = 0; j < std::min(kBlock, n - i0); ++j)
+          least = std::min(least, j < kLanes ? first[j] : second[j - kLanes]);
+        abandoned = least > bound;
+      }
+    }
+    if (abandoned) {
+      std::fill(out + i0, out + i0 + kBlock, std::numeric_limits<float>::infinity());
+      continue;
     }
     std::memcpy(out + i0, &first, sizeof first);
     std::memcpy(out + i0 + kLanes, &second, sizeof second);
@@ -362,8 +378,10 @@ Best Filler::Search(int px, int py) {
         if (first > last) return;
         const int count = last - first + 1;
         distances.resize(static_cast<std::size_t>(count + kBlock));
+        const float bound = best.n < best.limit ? std::numeric_limits<float>::infinity()
+                                                : best.c[best.n - 1].distance;
         RowDistances(L_.data(), A_.data(), B_.data(), w_, target_.data(),
-                     static_cast<int>(target_.size()), first, y, count, distances.data());
+                     static_cast<int>(target_.size()), first, y, count, bound, distances.data());
         for (int i = 0; i < count; ++i)
           if (valid[first + i] && best.Takes(distances[i]))
             best.Insert({distances[i], first + i, y});
