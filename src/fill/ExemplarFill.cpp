@@ -491,6 +491,10 @@ void Filler::Run(FillRecord& record, const FillProgress& progress) {
 FillOutcome ExemplarFill(Bitmap& result, const std::vector<std::uint8_t>& hole, int width,
                          int height, Grid& grid, int W, int H, FillRecord& record,
                          const FillOptions& options, const FillProgress& progress) {
+  if (width < 0 || height < 0 || width > result.Width() || height > result.Height() ||
+      width > W || height > H || W > grid.Width() || H > grid.Height() ||
+      hole.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    throw std::invalid_argument("fill area larger than the bitmap, the grid or the hole mask");
   Filler filler(result, hole, width, height, grid, W, H, options);
   if (!filler.HasSourcePatch()) return FillOutcome::NoSourcePatch;
   filler.Run(record, progress);
