@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "FillPictures.h"
+#include "analysis/FillFront.h"
+#include "fill/FillCommand.h"
+#include "grid/OpenCommand.h"
+#include "marking/Outline.h"
+#include "marking/RegionRemoval.h"
+#include "platform/ImageWriters.h"
+#include "support/RecordingHost.h"
+#include "support/TempDir.h"
+
+namespace fillfront {
+namespace {
+
+using testing::Painted;
+using testing::RecordingHost;
+using testing::SameSteps;
+using testing::TempDir;
+using testing::Textured;
+
+// A 40 x 30 picture with a white 3 x 3 block of its own at (2..4, 2..4).
+Bitmap PictureWithWhite() {
+  Bitmap b = Textured(40, 30, 17);
+  for (int y = 2; y < 5; ++y)
+    for (int x = 2; x < 5; ++x) b.SetPixel(x, y, kWhite);
+  return b;
+}
+
+// Presses and drags through the points, as a person outlining in the
+// source view.
+void Stroke(Workspace& ws, const std::vector<Point>& points) {
+  PressOnSource(ws, points[0].x, points[0].y);
+  for (std::size_t i = 1; i < points.size(); ++i) MoveOnSource(ws, true, points[i].x, points[i].y);
+}
+
+// The confidences of the grid, column after column.
+std::vector<float> Confidences(const Workspace& ws) {
+  std::vector<float> c;
+  if (!ws.grid) return c;
+  for (int x = 0; x < ws.grid->Width(); ++x)
+    for (int y = 0; y < ws.grid->Height(); ++y) c.push_back((*ws.grid)(x, y).Confidence);
+  return c;
+}
+
+class FillCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ws.tracePath.reset();
+    SaveBmp24(PictureWithWhite(), picture);
+  }
+  void Open(const std::string& path) {
+    host.files.push_back(path);
+    OpenCommand(ws, host);
+  }
+  // A closed 9 x 9 outline at (20..28, 10..18): 32 red pixels, 49 inside.
+  void Outline() { Stroke(ws, {{20, 10}, {28, 10}, {28, 18}, {20, 18}, {20, 10}}); }
+  // A line of red that encloses nothing.
+  void OpenLine() { Stroke(ws, {{33, 3}, {33, 12}}); }
+  // An outline leaving a known border of one pixel: no 9 x 9 window is
+  // left whole.
+  void BigOutline() { Stroke(ws, {{1, 1}, {38, 1}, {38, 28}, {1, 28}, {1, 1}}); }
+
+  TempDir dir;
+  const std::string picture = dir / "picture.bmp";
+  Workspace ws;
+  RecordingHost host;
+};
+
+// ------------------------------------------------------------ messages
+
+enum class Act { Open, Outline, OpenLine, BigOutline, Remove, Fill, Clear };
+
+struct MessageCase {
+  const char* name;
+  std::vector<Act> before;
+  const char* message;
+  friend std::ostream& operator<<(std::ostream& os, const MessageCase& c) { return os << c.name; }
+};
+
+class FillMessages : public FillCommandTest, public ::testing::WithParamInterface<MessageCase> {
+ protected:
+  void Do(Act act) {
+    switch (act) {
+      case Act::Open: Open(picture); break;
+      case Act::Outline: Outline(); break;
+      case Act::OpenLine: OpenLine(); break;
+      case Act::BigOutline: BigOutline(); break;
+      case Act::Remove: RemoveRegion(ws); break;
+      case Act::Fill: FillHole(ws, host); break;
+      case Act::Clear: ClearCanvases(ws); break;
+    }
+  }
+};
+
+TEST_P(FillMessages, SayWhatHappened) {
+  const MessageCase& c = GetParam();
+  for (Act act : c.before) Do(act);
+  host.messages.clear();
+  const Bitmap before = ws.Image2.GetCanvas().GetBitmap();
+  const std::optional<RemovedRegion> removed = ws.removed;
+  const std::vector<float> confidences = Confidences(ws);
+  const std::size_t lastSteps = ws.lastFill.steps.size();
+
+  FillHole(ws, host);
+  EXPECT_EQ(host.messages, (std::vector<std::string>{c.message}));
+  const Bitmap& after = ws.Image2.GetCanvas().GetBitmap();
+  if (std::string(c.message) != kFillDoneMessage) {
+    // Nothing changed.
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ws.removed.has_value(), removed.has_value());
+    if (removed && ws.removed) {
+      EXPECT_EQ(ws.removed->painted, removed->painted);
+    }
+    EXPECT_EQ(Confidences(ws), confidences);
+    EXPECT_EQ(ws.lastFill.steps.size(), lastSteps);
+    return;
+  }
+  // Filled: the hole is gone and known picture now; nothing else changed.
+  ASSERT_TRUE(ws.removed.has_value());
+  const FillRecord& record = ws.lastFill;
+  ASSERT_FALSE(record.steps.empty());
+  EXPECT_EQ(record.before, before);
+  EXPECT_EQ(record.after, after);
+  for (int y = 0; y < ws.H(); ++y)
+    for (int x = 0; x < ws.W(); ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * ws.W() + x;
+      const bool wasHole = removed->painted[i] != 0 || before.Pixel(x, y) == kRed;
+      EXPECT_EQ(record.filledAt[i] > 0, wasHole) << x << "," << y;
+      if (!wasHole) {
+        EXPECT_EQ(after.Pixel(x, y), before.Pixel(x, y)) << x << "," << y;
+      }
+      EXPECT_NE(after.Pixel(x, y), kRed) << x << "," << y;
+      EXPECT_EQ(ws.removed->painted[i], 0) << x << "," << y;
+    }
+  // The picture's own white block is no hole.
+  for (int y = 2; y < 5; ++y)
+    for (int x = 2; x < 5; ++x) EXPECT_EQ(after.Pixel(x, y), kWhite);
+  // Beyond the working area the result view is left alone.
+  for (int y = 0; y < after.Height(); ++y)
+    for (int x = 0; x < after.Width(); ++x)
+      if (x >= ws.W() || y >= ws.H()) {
+        ASSERT_EQ(after.Pixel(x, y), before.Pixel(x, y));
+      }
+  const std::optional<Hole> left = HoleOf(ws);
+  ASSERT_TRUE(left.has_value());
+  EXPECT_TRUE(left->Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, FillMessages,
+    ::testing::Values(
+        MessageCase{"NoPicture", {}, kNoGridMessage},
+        MessageCase{"OutlinedWithoutAPicture", {Act::Outline, Act::Remove}, kNoGridMessage},
+        MessageCase{"OpenedOnly", {Act::Open}, kNothingRemovedMessage},
+        MessageCase{"OutlinedNotRemoved", {Act::Open, Act::Outline}, kNothingRemovedMessage},
+        MessageCase{"RemovedWithoutRed", {Act::Open, Act::Remove}, kNothingToFillMessage},
+        MessageCase{"Removed", {Act::Open, Act::Outline, Act::Remove}, kFillDoneMessage},
+        MessageCase{"RedThatEnclosesNothing", {Act::Open, Act::OpenLine, Act::Remove},
+                    kFillDoneMessage},
+        MessageCase{"FilledTwice", {Act::Open, Act::Outline, Act::Remove, Act::Fill},
+                    kNothingToFillMessage},
+        MessageCase{"RemovedAgainAfterAFill",
+                    {Act::Open, Act::Outline, Act::Remove, Act::Fill, Act::Remove},
+                    kFillDoneMessage},
+        MessageCase{"ClearedAfterRemoval", {Act::Open, Act::Outline, Act::Remove, Act::Clear},
+                    kNothingRemovedMessage},
+        MessageCase{"OpenedAgainAfterRemoval", {Act::Open, Act::Outline, Act::Remove, Act::Open},
+                    kNothingRemovedMessage},
+        MessageCase{"NoWholeSourceWindow", {Act::Open, Act::BigOutline, Act::Remove},
+                    kNoSourcePatchMessage}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// ------------------------------------------------------------ what the hole is
+
+TEST_F(FillCommandTest, TheHoleIsWhatRemovalPaintedAndTheRed) {
+  Open(picture);
+  Outline();
+  RemoveRegion(ws);
+  // Red put into the result view after the removal belongs to the hole too,
+  // red beyond the working area does not.
+  Canvas& result = ws.Image2.GetCanvas();
+  result.SetPixel(35, 25, kRed);
+  result.SetPixel(200, 300, kRed);
+  const std::optional<Hole> hole = HoleOf(ws);
+  ASSERT_TRUE(hole.has_value());
+  ASSERT_EQ(hole->width, 40);
+  ASSERT_EQ(hole->height, 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool outline = (x >= 20 && x <= 28 && (y == 10 || y == 18)) ||
+                           (y >= 10 && y <= 18 && (x == 20 || x == 28));
+      const bool inside = x > 20 && x < 28 && y > 10 && y < 18;
+      const bool expected = outline || inside || (x == 35 && y == 25);
+      EXPECT_EQ(hole->mask[static_cast<std::size_t>(y) * 40 + x], expected ? 1 : 0)
+          << x << "," << y;
+    }
+  FillHole(ws, host);
+  EXPECT_EQ(host.messages.back(), kFillDoneMessage);
+  EXPECT_NE(result.Pixel(35, 25), kRed);
+  EXPECT_EQ(result.Pixel(200, 300), kRed);
+}
+
+// A picture wider than the result view: the view holds columns 0..341, and
+// only the hole there is filled; the grid's cells beyond it are known.
+TEST_F(FillCommandTest, APictureWiderThanTheViewIsFilledWhereTheViewHoldsIt) {
+  const std::string wide = dir / "wide.bmp";
+  SaveBmp24(Textured(400, 40, 23), wide);
+  Open(wide);
+  Stroke(ws, {{100, 10}, {110, 10}, {110, 20}, {100, 20}, {100, 10}});
+  Stroke(ws, {{350, 10}, {380, 10}, {380, 20}, {350, 20}, {350, 10}});
+  RemoveRegion(ws);
+  ASSERT_EQ(ws.removed->width, 342);
+  FillHole(ws, host);
+  ASSERT_EQ(host.messages, (std::vector<std::string>{kFillDoneMessage}));
+  const Bitmap& result = ws.Image2.GetCanvas().GetBitmap();
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 342; ++x) ASSERT_NE(result.Pixel(x, y), kRed) << x << "," << y;
+  EXPECT_EQ(ws.lastFill.width, 342);
+  EXPECT_EQ(ws.lastFill.height, 40);
+  for (int x = 342; x < 400; ++x)
+    for (int y = 0; y < 40; ++y) ASSERT_EQ((*ws.grid)(x, y).Confidence, 1.0f) << x << "," << y;
+}
+
+// ------------------------------------------------------------ nothing under the hole is read
+
+// Two pictures that differ only inside the outline: after the removal the
+// source views, and the grids that the open command filled from them,
+// still differ there; the fills must not.
+TEST_F(FillCommandTest, WhatWasUnderTheOutlineChangesNothing) {
+  const Bitmap plain = PictureWithWhite();
+  Bitmap other = plain;
+  std::mt19937 random(5);
+  for (int y = 11; y < 18; ++y)
+    for (int x = 21; x < 28; ++x)
+      other.SetPixel(x, y, RGB(static_cast<int>(random() % 250), static_cast<int>(random() % 256),
+                               static_cast<int>(random() % 256)));
+  const std::string otherPath = dir / "other.bmp";
+  SaveBmp24(other, otherPath);
+
+  Workspace second;
+  second.tracePath.reset();
+  RecordingHost secondHost;
+  Open(picture);
+  secondHost.files.push_back(otherPath);
+  OpenCommand(second, secondHost);
+  for (Workspace* w : {&ws, &second}) {
+    Stroke(*w, {{20, 10}, {28, 10}, {28, 18}, {20, 18}, {20, 10}});
+    RemoveRegion(*w);
+  }
+  ASSERT_NE(ws.Image1.GetCanvas().GetBitmap(), second.Image1.GetCanvas().GetBitmap());
+  ASSERT_NE((*ws.grid)(24, 14).L, (*second.grid)(24, 14).L);
+  ASSERT_EQ(ws.removed->painted, second.removed->painted);
+
+  FillHole(ws, host);
+  FillHole(second, secondHost);
+  ASSERT_EQ(host.messages.back(), kFillDoneMessage);
+  ASSERT_EQ(secondHost.messages.back(), kFillDoneMessage);
+  const Bitmap& a = ws.Image2.GetCanvas().GetBitmap();
+  const Bitmap& b = second.Image2.GetCanvas().GetBitmap();
+  ASSERT_EQ(a.Width(), b.Width());
+  ASSERT_EQ(a.Height(), b.Height());
+  EXPECT_EQ(0, std::memcmp(a.Data(), b.Data(), sizeof(TColor) * a.Width() * a.Height()));
+  EXPECT_TRUE(SameSteps(ws.lastFill.steps, second.lastFill.steps));
+}
+
+}  // namespace
+}  // namespace fillfront
