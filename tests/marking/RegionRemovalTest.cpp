@@ -145,6 +145,139 @@ TEST(RegionRemoval, OutputIsClippedToTheResultBitmap) {
   }
 }
 
+// ------------------------------------------------------------ what was painted
+
+struct PaintedCase {
+  const char* name;
+  Art source;
+  Art painted;  // 'x': painted white by the removal
+  friend std::ostream& operator<<(std::ostream& os, const PaintedCase& c) { return os << c.name; }
+};
+
+class PaintedMask : public ::testing::TestWithParam<PaintedCase> {};
+
+// The mask holds exactly the pixels the removal made white: not the
+// picture's own white pixels outside the region, not those the column pass
+// gave back, but the picture's white pixels inside the region, which the
+// removal painted over.
+TEST_P(PaintedMask, HoldsExactlyThePixelsPaintedWhite) {
+  const PaintedCase& c = GetParam();
+  Bitmap src = FromAscii(c.source);
+  Bitmap dst(342, 512);
+  Canvas s(src), d(dst);
+  const RemovedRegion removed = RemoveRegion(s, d, src.Width(), src.Height());
+  ASSERT_EQ(removed.width, src.Width());
+  ASSERT_EQ(removed.height, src.Height());
+  ASSERT_EQ(removed.painted.size(), static_cast<std::size_t>(src.Width()) * src.Height());
+  Art mask;
+  for (int y = 0; y < removed.height; ++y) {
+    std::string row;
+    for (int x = 0; x < removed.width; ++x)
+      row += removed.painted[static_cast<std::size_t>(y) * removed.width + x] ? 'x' : '.';
+    mask.push_back(row);
+  }
+  EXPECT_EQ(mask, c.painted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outlines, PaintedMask,
+    ::testing::Values(
+        PaintedCase{"WhiteInsideIsPaintedWhiteOutsideIsNot",
+                    {"W.........",
+                     "..RRRRRR..",
+                     "..R.W..R.W",
+                     "..R....R..",
+                     "..RRRRRR..",
+                     "W........W"},
+                    {"..........",
+                     "..........",
+                     "...xxxx...",
+                     "...xxxx...",
+                     "..........",
+                     ".........."}},
+        PaintedCase{"WhiteBetweenCrossingsOfARow",
+                    {"RRRRRRRRRRRR",
+                     "W.R.W.R.W..."},
+                    {"............",
+                     "...xxx......"}},
+        // The row pass paints (1..3, 0) and (3, 1); the column pass gives
+        // them all back, as they lie above their column's first red pixel.
+        PaintedCase{"GivenBackByTheColumnPass",
+                    {"R...R.",
+                     "R.R.R.",
+                     "RRRRRR"},
+                    {"......",
+                     "......",
+                     "......"}},
+        PaintedCase{"PartlyGivenBack",
+                    {"...R.....",
+                     "..R.R....",
+                     ".R...R...",
+                     "RRRRRRR.."},
+                    {".........",
+                     "...x.....",
+                     "..xxx....",
+                     "........."}},
+        PaintedCase{"NoRed",
+                    {"..W..",
+                     "W...W"},
+                    {".....",
+                     "....."}}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// A working area larger than the result view: the mask covers the view's
+// 342 x 512 only.  One smaller than the view: the mask has its size.
+TEST(PaintedMask, CoversThePartOfTheWorkingAreaTheResultHolds) {
+  struct Case {
+    int w, h;
+    Rect outline;  // a closed rectangle, exclusive right and bottom
+    int maskW, maskH;
+  };
+  for (const Case c : {Case{400, 600, {300, 480, 381, 561}, 342, 512},
+                       Case{100, 80, {10, 20, 61, 41}, 100, 80}}) {
+    Workspace ws;
+    Picture p;
+    p.kind = PictureKind::Bitmap;
+    p.pixels = Bitmap(c.w, c.h, RGB(7, 8, 9));
+    ws.Image1.SetPicture(std::move(p));
+    Canvas& src = ws.Image1.GetCanvas();
+    const Rect& o = c.outline;
+    for (int x = o.left; x < o.right; ++x) {
+      src.SetPixel(x, o.top, kRed);
+      src.SetPixel(x, o.bottom - 1, kRed);
+    }
+    for (int y = o.top; y < o.bottom; ++y) {
+      src.SetPixel(o.left, y, kRed);
+      src.SetPixel(o.right - 1, y, kRed);
+    }
+    RemoveRegion(ws);
+    ASSERT_TRUE(ws.removed.has_value());
+    const RemovedRegion& removed = *ws.removed;
+    ASSERT_EQ(removed.width, c.maskW);
+    ASSERT_EQ(removed.height, c.maskH);
+    ASSERT_EQ(removed.painted.size(), static_cast<std::size_t>(c.maskW) * c.maskH);
+    for (int y = 0; y < c.maskH; ++y)
+      for (int x = 0; x < c.maskW; ++x) {
+        const bool inside = x > o.left && x < o.right - 1 && y > o.top && y < o.bottom - 1;
+        ASSERT_EQ(removed.painted[static_cast<std::size_t>(y) * c.maskW + x], inside ? 1 : 0)
+            << c.w << "x" << c.h << " at " << x << "," << y;
+      }
+  }
+}
+
+TEST(PaintedMask, ClearingForgetsIt) {
+  Workspace ws;
+  Canvas& src = ws.Image1.GetCanvas();
+  src.pen.Color = kRed;
+  src.MoveTo(10, 10);
+  for (Point p : {Point{30, 10}, Point{30, 30}, Point{10, 30}, Point{10, 10}}) src.LineTo(p.x, p.y);
+  RemoveRegion(ws);
+  ASSERT_TRUE(ws.removed.has_value());
+  EXPECT_EQ(ws.removed->painted[static_cast<std::size_t>(20) * 342 + 20], 1);
+  ClearCanvases(ws);
+  EXPECT_FALSE(ws.removed.has_value());
+}
+
 TEST(RegionRemoval, RunningTwiceGivesTheSamePicture) {
   Workspace ws;
   Canvas& src = ws.Image1.GetCanvas();
@@ -168,6 +301,7 @@ TEST(RegionRemoval, ANonBitmapSourceFailsBeforeTheResultIsTouched) {
   ws.Image1.SetPicture(std::move(icon));
   EXPECT_THROW(RemoveRegion(ws), EInvalidGraphicOperation);
   EXPECT_FALSE(ws.Image2.HasPicture());
+  EXPECT_FALSE(ws.removed.has_value());
 }
 
 TEST(Clearing, BeforeAnyOpenBothViewsBecomeWhite342By512) {
