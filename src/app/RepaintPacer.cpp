@@ -8,3 +8,9 @@ fillfront::Rect RepaintPacer::Changed(const fillfront::Rect& rect, Clock::time_p
   pending_ = {};
   return due;
 }
+
+fillfront::Rect RepaintPacer::TakePending() {
+  const fillfront::Rect pending = pending_;
+  pending_ = {};
+  return pending;
+}

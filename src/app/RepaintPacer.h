@@ -21,6 +21,10 @@ class RepaintPacer {
   // still counts from the last one.
   fillfront::Rect Changed(const fillfront::Rect& rect, Clock::time_point now);
 
+  // Everything noted since the last repaint, due or not, for a last repaint
+  // when the pass has ended.  The interval is left as it was.
+  fillfront::Rect TakePending();
+
  private:
   Clock::duration interval_;
   Clock::time_point last_;

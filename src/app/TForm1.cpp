@@ -5,6 +5,9 @@
 #include <QLocale>
 #include <QScopeGuard>
 #include <exception>
+#include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "ExceptionReport.h"
@@ -15,12 +18,35 @@
 #include "marking/Outline.h"
 #include "marking/RegionRemoval.h"
 
+namespace {
+
+// Passes a command's requests on to the window's host, and lets the window
+// catch up before each message.
+class CatchUpHost final : public fillfront::Host {
+ public:
+  CatchUpHost(fillfront::Host& host, std::function<void()> catchUp)
+      : host_(host), catchUp_(std::move(catchUp)) {}
+
+  void ShowMessage(const std::string& text) override {
+    catchUp_();
+    host_.ShowMessage(text);
+  }
+  std::optional<std::string> ChooseFile() override { return host_.ChooseFile(); }
+  void SetOuterSize(int width, int height) override { host_.SetOuterSize(width, height); }
+
+ private:
+  fillfront::Host& host_;
+  std::function<void()> catchUp_;
+};
+
+}  // namespace
+
 template <typename... Params, typename... Args>
 void TForm1::Guard(void (TForm1::*handler)(Params...), Args... args) {
   // The window keeps handling events while a fill runs, so that it goes on
-  // painting.  The user's input waits in the window system's queue until
-  // the fill ends; anything else that would run a command (a second fill
-  // included) is dropped, so no command ever sees a half-filled view.
+  // painting and answering.  Whatever would run a command meanwhile (a menu
+  // click, a second fill, the mouse on the source view) is dropped, so no
+  // command ever sees a half-filled view.
   if (filling_) return;
   std::exception_ptr failure;
   try {
@@ -128,9 +154,17 @@ void TForm1::N5Click() { fillfront::ClearCanvases(ws_); }
 
 void TForm1::N6Click() {
   filling_ = true;
-  const auto filled = qScopeGuard([this] { filling_ = false; });
   RepaintPacer pacer(kFillRepaintInterval, RepaintPacer::Clock::now());
-  fillfront::FillHole(ws_, host_, {}, [this, &pacer](const fillfront::Rect& changed) {
+  // The last patches come after the last paced repaint: the view shows
+  // them before the fill's message ("填補完成" over a half-filled view would
+  // be wrong) or, when the fill fails, before the report.
+  const auto showRest = [this, &pacer] { ui.Image2->RepaintNow(pacer.TakePending()); };
+  const auto ended = qScopeGuard([this, &showRest] {
+    showRest();
+    filling_ = false;
+  });
+  CatchUpHost host(host_, showRest);
+  fillfront::FillHole(ws_, host, {}, [this, &pacer](const fillfront::Rect& changed) {
     ShowFillProgress(pacer, changed);
   });
 }
@@ -140,7 +174,12 @@ void TForm1::ShowFillProgress(RepaintPacer& pacer, const fillfront::Rect& change
   if (due.Empty()) return;
   // The fill writes the bitmap directly: the view is told what changed.
   ui.Image2->RepaintNow(due);
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // Everything else the window has to do, the user's input included: it
+  // paints, scrolls and resizes as ever, while Guard refuses every command
+  // and closeEvent keeps a close for later.  (Input held back with
+  // ExcludeUserInputEvents would come only once the fill's message box is
+  // up, and a close request would then be lost behind the modal box.)
+  QCoreApplication::processEvents();
 }
 
 void TForm1::ShowReadouts() {

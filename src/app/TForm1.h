@@ -57,9 +57,8 @@ class TForm1 : public QMainWindow {
   // twenty times a second.
   static constexpr std::chrono::milliseconds kFillRepaintInterval{50};
 
-  // After each patch of a running fill: repaints what the fill changed
-  // when a repaint is due, and lets the window handle everything but the
-  // user's input (which waits until the fill ends).
+  // After each patch of a running fill: when a repaint is due, repaints
+  // what the fill changed and lets the window handle its events.
   void ShowFillProgress(RepaintPacer& pacer, const fillfront::Rect& changed);
 
   // Runs a handler, shows what it left in the controls (also when it

@@ -54,4 +54,18 @@ TEST(RepaintPacer, NothingChangedIsNoRepaint) {
   EXPECT_EQ(pacer.Changed({}, at(141)), (Rect{8, 8, 9, 9}));
 }
 
+TEST(RepaintPacer, GivesWhatIsLeftWhenThePassEnds) {
+  const RepaintPacer::Clock::time_point start{};
+  const auto at = [&](int ms) { return start + milliseconds(ms); };
+  RepaintPacer pacer(milliseconds(50), start);
+
+  EXPECT_TRUE(pacer.TakePending().Empty());
+  EXPECT_TRUE(pacer.Changed({1, 1, 5, 5}, at(10)).Empty());
+  EXPECT_TRUE(pacer.Changed({20, 2, 30, 3}, at(20)).Empty());
+  EXPECT_EQ(pacer.TakePending(), (Rect{1, 1, 30, 5}));
+  EXPECT_TRUE(pacer.TakePending().Empty());
+  // Taking it is no repaint: the next is due as before.
+  EXPECT_EQ(pacer.Changed({2, 2, 3, 3}, at(50)), (Rect{2, 2, 3, 3}));
+}
+
 }  // namespace

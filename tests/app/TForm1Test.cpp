@@ -112,6 +112,27 @@ class FillPaintWatcher : public QObject {
   const fillfront::Hole& hole_;
 };
 
+// Passes the boxes on, noting how many paints the watcher had seen when the
+// last one came.
+class PaintsAtBox final : public Dialogs {
+ public:
+  PaintsAtBox(Dialogs& dialogs, const FillPaintWatcher& watcher)
+      : dialogs_(dialogs), watcher_(watcher) {}
+  std::size_t paints = 0;
+
+  void ShowBox(QWidget* parent, const QString& caption, const QString& text, Icon icon) override {
+    paints = watcher_.paints.size();
+    dialogs_.ShowBox(parent, caption, text, icon);
+  }
+  std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& filter) override {
+    return dialogs_.ChooseOpenFile(parent, filter);
+  }
+
+ private:
+  Dialogs& dialogs_;
+  const FillPaintWatcher& watcher_;
+};
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -764,8 +785,11 @@ TEST_F(WindowTest, TheResultViewRepaintsAsALargeHoleFills) {
       if (hole->mask[static_cast<std::size_t>(y) * hole->width + x]) holeBox |= QRect(x, y, 1, 1);
 
   FillPaintWatcher watcher(ws().Image2.GetCanvas().GetBitmap(), *hole);
+  PaintsAtBox boxes(dialogs, watcher);
+  form.SetDialogs(boxes);
   form.ui.Image2->installEventFilter(&watcher);
   Trigger("N6");
+  form.SetDialogs(dialogs);
   // What the view painted before the command returned, it painted while
   // the fill ran: after it, the view is only marked for a repaint.
   const std::vector<FillPaintWatcher::Paint> paints = watcher.paints;
@@ -783,6 +807,10 @@ TEST_F(WindowTest, TheResultViewRepaintsAsALargeHoleFills) {
   EXPECT_GE(partFilled.size(), 3u) << paints.size() << " paints during the fill";
   for (std::size_t i = 1; i < paints.size(); ++i)
     EXPECT_LE(paints[i - 1].filled, paints[i].filled) << i;
+  // "填補完成" came over a view that showed all of the fill: the last
+  // patches, placed after the last paced repaint, were painted before it.
+  ASSERT_GT(boxes.paints, 0u);
+  EXPECT_EQ(paints[boxes.paints - 1].filled, holeSize);
 
   // Once the fill has ended the view shows all of it.
   const Bitmap& result = ws().Image2.GetCanvas().GetBitmap();
@@ -802,9 +830,9 @@ TEST_F(WindowTest, WhileAFillRunsNoCommandRunsAndACloseWaitsForIt) {
   const std::size_t dialogsShown = dialogs.filters.size();
   const QString other = SaveBitmap("other.bmp", Gradient(8, 8));
 
-  // A timer fires while the fill lets the window handle its events; what
-  // it asks for must wait or be refused.  (The user's own input waits in
-  // the window system's queue; this comes in anyway.)
+  // A timer fires while the fill lets the window handle its events, and
+  // asks for every command, clicks and drags on the source view and closes
+  // the window: all of it is refused, and the close waits for the fill.
   bool firedDuringTheFill = false;
   QTimer::singleShot(0, &form, [&] {
     const std::size_t filled = FilledPixels(ws().Image2.GetCanvas().GetBitmap(), *hole);
