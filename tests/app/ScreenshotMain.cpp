@@ -1,23 +1,30 @@
-// Makes the pictures of the window for the README: the window as it starts,
-// and the window after a picture was opened, an outline drawn round part of
-// it with the mouse and "刮除" run.  Run it on a real display (for example
-// under xvfb-run):
+// Makes the pictures of the window for the README: the window as it starts;
+// after a picture was opened, an outline drawn round part of it with the
+// mouse and "刮除" run; while "填補" fills the hole; and when it has filled
+// it.  Run it on a real display (for example under xvfb-run):
 //
 //   app_screenshot PICTURE.bmp OUTPUT_DIR
 //
-// It writes OUTPUT_DIR/screenshot-startup.png and OUTPUT_DIR/screenshot.png.
+// It writes OUTPUT_DIR/screenshot-startup.png, screenshot.png,
+// screenshot-filling.png and screenshot-fill.png.  The picture during the
+// fill is taken at the first repaint that shows at most half of the hole
+// left; on a machine that fills the hole before its first repaint, there is
+// none.
 #include <QAction>
 #include <QDir>
+#include <QTimer>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <cstdio>
+#include <optional>
 
 #include "ExceptionReport.h"
 #include "FontSubstitutes.h"
 #include "RecordingDialogs.h"
 #include "TForm1.h"
+#include "fill/FillCommand.h"
 
 namespace {
 
@@ -85,5 +92,38 @@ int main(int argc, char** argv) {
 
   form.ui.N1->trigger();
   if (!Save(Capture(form), out.filePath(QStringLiteral("screenshot.png")))) return 1;
+
+  // The fill lets the window handle its events while it runs, timers
+  // included: this one looks at every repaint and takes the picture once
+  // the fill has come about half-way.
+  const std::optional<fillfront::Hole> hole = fillfront::HoleOf(form.GetWorkspace());
+  const auto left = [&] {
+    const fillfront::Bitmap& result = form.GetWorkspace().Image2.GetCanvas().GetBitmap();
+    std::size_t count = 0;
+    for (int y = 0; y < hole->height; ++y)
+      for (int x = 0; x < hole->width; ++x)
+        count += hole->mask[static_cast<std::size_t>(y) * hole->width + x] &&
+                 (result.Pixel(x, y) == fillfront::kWhite || result.Pixel(x, y) == fillfront::kRed);
+    return count;
+  };
+  const std::size_t holeSize = hole ? left() : 0;
+  bool filling = true;
+  bool savedWhileFilling = false;
+  QTimer halfWay;
+  QObject::connect(&halfWay, &QTimer::timeout, [&] {
+    if (!filling || left() > holeSize / 2) return;
+    halfWay.stop();
+    savedWhileFilling = Save(Capture(form), out.filePath(QStringLiteral("screenshot-filling.png")));
+  });
+  halfWay.start(0);
+  form.ui.N6->trigger();
+  filling = false;
+  halfWay.stop();
+  if (dialogs.boxes.size() != 1 || dialogs.boxes[0].text != QStringLiteral("填補完成")) {
+    std::fprintf(stderr, "the fill did not say 填補完成\n");
+    return 1;
+  }
+  if (!savedWhileFilling) std::fprintf(stderr, "the fill ended before it could be pictured\n");
+  if (!Save(Capture(form), out.filePath(QStringLiteral("screenshot-fill.png")))) return 1;
   return 0;
 }
