@@ -73,7 +73,16 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"save-source out/s.bmp", WithPath(CommandKind::SaveSource, "out/s.bmp")},
         GoodLine{"save-result r r.bmp", WithPath(CommandKind::SaveResult, "r r.bmp")},
         GoodLine{"save-confidence c.png", WithPath(CommandKind::SaveConfidence, "c.png")},
-        GoodLine{"save-front f.csv", WithPath(CommandKind::SaveFront, "f.csv")}));
+        GoodLine{"save-front f.csv", WithPath(CommandKind::SaveFront, "f.csv")},
+        GoodLine{"fill", Cmd(CommandKind::Fill)},
+        GoodLine{" fill \t\r", Cmd(CommandKind::Fill)},
+        GoodLine{"save-fill-order order.csv", WithPath(CommandKind::SaveFillOrder, "order.csv")},
+        GoodLine{"save-fill-order  my order.csv ",
+                 WithPath(CommandKind::SaveFillOrder, " my order.csv ")},
+        GoodLine{"save-fill-animation fill.webp\r",
+                 WithPath(CommandKind::SaveFillAnimation, "fill.webp")},
+        GoodLine{"save-fill-animation\tout/a b.webp",
+                 WithPath(CommandKind::SaveFillAnimation, "out/a b.webp")}));
 
 // ------------------------------------------------------------ skipped lines
 
@@ -109,7 +118,12 @@ INSTANTIATE_TEST_SUITE_P(UnknownCommand, ParseBadLine,
                                            BadLine{"Open x.bmp", "unknown command \"Open\""},
                                            BadLine{"analyze", "unknown command \"analyze\""},
                                            BadLine{" save_front f.csv",
-                                                   "unknown command \"save_front\""}));
+                                                   "unknown command \"save_front\""},
+                                           BadLine{"Fill", "unknown command \"Fill\""},
+                                           BadLine{"save-fill f.csv",
+                                                   "unknown command \"save-fill\""},
+                                           BadLine{"save-fill-orders f.csv",
+                                                   "unknown command \"save-fill-orders\""}));
 
 INSTANTIATE_TEST_SUITE_P(
     MissingOrExtraArguments, ParseBadLine,
@@ -132,7 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"save-source", "save-source expects PATH"},
         BadLine{"save-result ", "save-result expects PATH"},
         BadLine{"save-confidence\r", "save-confidence expects PATH"},
-        BadLine{"save-front", "save-front expects PATH"}));
+        BadLine{"save-front", "save-front expects PATH"},
+        BadLine{"fill now", "fill expects no arguments"},
+        BadLine{"fill\t1 2", "fill expects no arguments"},
+        BadLine{"save-fill-order", "save-fill-order expects PATH"},
+        BadLine{"save-fill-order \r", "save-fill-order expects PATH"},
+        BadLine{"save-fill-animation", "save-fill-animation expects PATH"},
+        BadLine{"save-fill-animation ", "save-fill-animation expects PATH"}));
 
 INSTANTIATE_TEST_SUITE_P(
     BadNumbers, ParseBadLine,
@@ -152,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParseBadPath, ANulCharacterIsRefused) {
   using namespace std::string_literals;
-  for (const std::string& line : {"open a\0b.bmp"s, "save-front f\0.csv"s}) {
+  for (const std::string& line : {"open a\0b.bmp"s, "save-front f\0.csv"s, "save-fill-order \0"s,
+                                   "save-fill-animation a.webp\0"s}) {
     try {
       ParseScriptLine(line);
       FAIL() << "accepted a NUL in " << line.substr(0, line.find(' '));
@@ -226,14 +247,15 @@ TEST(ParseLongLine, ShorteningNeverSplitsACharacter) {
 }
 
 TEST(CommandNames, MatchTheWordsTheParserTakes) {
-  for (CommandKind kind :
-       {CommandKind::Remove, CommandKind::Analyse, CommandKind::Clear, CommandKind::Readouts}) {
+  for (CommandKind kind : {CommandKind::Remove, CommandKind::Analyse, CommandKind::Clear,
+                           CommandKind::Readouts, CommandKind::Fill}) {
     const auto parsed = ParseScriptLine(CommandName(kind));
     ASSERT_TRUE(parsed.has_value()) << CommandName(kind);
     EXPECT_EQ(parsed->kind, kind);
   }
   for (CommandKind kind : {CommandKind::Open, CommandKind::SaveSource, CommandKind::SaveResult,
-                           CommandKind::SaveConfidence, CommandKind::SaveFront}) {
+                           CommandKind::SaveConfidence, CommandKind::SaveFront,
+                           CommandKind::SaveFillOrder, CommandKind::SaveFillAnimation}) {
     const auto parsed = ParseScriptLine(std::string(CommandName(kind)) + " f");
     ASSERT_TRUE(parsed.has_value()) << CommandName(kind);
     EXPECT_EQ(parsed->kind, kind);

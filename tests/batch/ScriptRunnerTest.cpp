@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -13,9 +14,11 @@
 #include "analysis/FillFront.h"
 #include "batch/ConfidenceHeatMap.h"
 #include "batch/ScriptRunner.h"
+#include "fill/FillCommand.h"
 #include "platform/BmpReader.h"
 #include "platform/Exceptions.h"
 #include "platform/ImageWriters.h"
+#include "platform/NumText.h"
 #include "platform/PictureFiles.h"
 #include "support/TempDir.h"
 
@@ -128,6 +131,109 @@ TEST_F(ScriptRunnerTest, AnalysisBeforeAnyPictureShowsTheNoGridMessage) {
   const RunResult r = RunText("analyse\n");
   EXPECT_EQ(r.status, kExitSuccess);
   EXPECT_EQ(r.out, std::string(kNoGridMessage) + "\n");
+}
+
+// ------------------------------------------------------------ fill
+
+// The outline (5, 5)-(9, 9) on the grey picture: a hole of 25 pixels.
+std::string SmallOutline() { return "stroke 5,5 9,5 9,9 5,9 5,5\nremove\n"; }
+
+TEST_F(ScriptRunnerTest, EachFillSaysWhatItDid) {
+  const RunResult r = RunText("fill\nopen " + picture + "\nfill\n" + SmallOutline() +
+                              "fill\nfill\nclear\nfill\n");
+  ASSERT_EQ(r.status, kExitSuccess) << r.err;
+  EXPECT_EQ(Lines(r.out),
+            (std::vector<std::string>{kNoGridMessage, kNothingRemovedMessage, "填補完成",
+                                      kNothingToFillMessage, kNothingRemovedMessage}));
+}
+
+// The outline (5, 5)-(12, 12) leaves no 9 x 9 window of the 20 x 20
+// picture clear of it.
+TEST_F(ScriptRunnerTest, AFillWithoutAWholeSourceWindowSaysSoAndChangesNothing) {
+  const std::string before = dir / "before.bmp";
+  const std::string after = dir / "after.bmp";
+  const RunResult r = RunText(OpenAndOutline() + "save-result " + before + "\nfill\nsave-result " +
+                              after + "\n");
+  ASSERT_EQ(r.status, kExitSuccess) << r.err;
+  EXPECT_EQ(r.out, std::string(kNoSourcePatchMessage) + "\n");
+  EXPECT_EQ(ReadFile(after), ReadFile(before));
+}
+
+// On the flat grey picture every window matches and D = 0.  All 16 pixels
+// round the hole have the whole hole in their patch, C = 56/81, so the
+// topmost, leftmost one goes first, and its patch covers the hole: one
+// step, 25 pixels.  The first window by row, then column: row 4, whose
+// window crosses the hole's rows, so x - 4 > 9: (14, 4).
+TEST_F(ScriptRunnerTest, TheFillOrderOfAFlatPicture) {
+  const std::string csv = dir / "order.csv";
+  const std::string result = dir / "result.bmp";
+  const RunResult r = RunText("open " + picture + "\n" + SmallOutline() + "fill\nsave-fill-order " +
+                              csv + "\nsave-result " + result + "\n");
+  ASSERT_EQ(r.status, kExitSuccess) << r.err;
+  EXPECT_EQ(r.out, "填補完成\n");
+  const double priority = static_cast<double>(56.0f / 81.0f) * FillOptions{}.dataFloor;
+  EXPECT_EQ(ReadFile(csv),
+            "step,x,y,confidence,data,priority,source_x,source_y,distance,filled\n"
+            "1,5,5,0.691358029842377,0," + FloatToStr(priority) + ",14,4,0,25\n");
+  const Bitmap filled = DecodeFile(result);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(filled.Pixel(x, y), kGrey) << x << "," << y;
+}
+
+TEST_F(ScriptRunnerTest, TheFillOrderHasARowPerStepThatAddUpToTheHole) {
+  Bitmap textured(40, 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) textured.SetPixel(x, y, RGB(40 + 5 * x, 200 - 6 * y, (x * y) % 256));
+  const std::string path = dir / "textured.bmp";
+  SaveBmp24(textured, path);
+  const std::string csv = dir / "order.csv";
+  const RunResult r = RunText("open " + path + "\nstroke 12,8 27,8 27,21 12,21 12,8\nremove\nfill\n"
+                              "save-fill-order " + csv + "\n");
+  ASSERT_EQ(r.status, kExitSuccess) << r.err;
+  const std::vector<std::string> rows = Lines(ReadFile(csv));
+  ASSERT_GT(rows.size(), 2u);
+  EXPECT_EQ(rows[0], "step,x,y,confidence,data,priority,source_x,source_y,distance,filled");
+  int filled = 0;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string> cells = SplitCsv(rows[i]);
+    ASSERT_EQ(cells.size(), 10u) << rows[i];
+    EXPECT_EQ(cells[0], std::to_string(i));
+    filled += std::stoi(cells[9]);
+  }
+  EXPECT_EQ(filled, 16 * 14);  // the outline and what it holds
+}
+
+TEST_F(ScriptRunnerTest, BeforeAnyFillTheOrderIsTheHeaderAndThereIsNoAnimation) {
+  const std::string csv = dir / "order.csv";
+  const std::string webp = dir / "fill.webp";
+  const RunResult r = RunText("save-fill-order " + csv + "\n" + OpenAndOutline() +
+                              "fill\nsave-fill-animation " + webp + "\n");
+  EXPECT_EQ(r.status, kExitCommandFailed);
+  EXPECT_EQ(r.out, std::string(kNoSourcePatchMessage) + "\n");
+  EXPECT_EQ(ReadFile(csv), "step,x,y,confidence,data,priority,source_x,source_y,distance,filled\n");
+  // The fill that found no source window made no fill either.
+  EXPECT_EQ(r.err, "line 6: No fill to show: fill a hole first.\n");
+  EXPECT_FALSE(std::filesystem::exists(webp));
+}
+
+TEST_F(ScriptRunnerTest, TheFillAnimationIsAnAnimatedWebP) {
+  const std::string webp = dir / "fill.webp";
+  const RunResult r = RunText("open " + picture + "\n" + SmallOutline() +
+                              "fill\nsave-fill-animation " + webp + "\n");
+  ASSERT_EQ(r.status, kExitSuccess) << r.err;
+  const std::string bytes = ReadFile(webp);
+  ASSERT_GT(bytes.size(), 30u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  // The RIFF size counts everything after its own field.
+  EXPECT_EQ(static_cast<std::size_t>(static_cast<unsigned char>(bytes[4])) |
+                static_cast<std::size_t>(static_cast<unsigned char>(bytes[5])) << 8 |
+                static_cast<std::size_t>(static_cast<unsigned char>(bytes[6])) << 16 |
+                static_cast<std::size_t>(static_cast<unsigned char>(bytes[7])) << 24,
+            bytes.size() - 8);
+  EXPECT_EQ(bytes.substr(8, 4), "WEBP");
+  EXPECT_EQ(bytes.substr(12, 4), "VP8X");
+  EXPECT_NE(bytes.find("ANIM"), std::string::npos);
+  EXPECT_NE(bytes.find("ANMF"), std::string::npos);
 }
 
 // ------------------------------------------------------------ readouts

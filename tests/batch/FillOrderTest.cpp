@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+#include <webp/demux.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BatchTestSupport.h"
+#include "batch/FillOrder.h"
+#include "batch/ScriptRunner.h"
+#include "fill/FillCommand.h"
+#include "platform/Exceptions.h"
+#include "platform/ImageWriters.h"
+#include "platform/NumText.h"
+#include "support/TempDir.h"
+
+namespace fillfront::batch {
+namespace {
+
+using fillfront::testing::ReadFile;
+using fillfront::testing::TempDir;
+using testing::Lines;
+
+// A 48 x 40 picture with some texture, and a session that outlines a
+// rectangle and a diamond on it (in rows apart), removes them and fills.
+Bitmap Picture() {
+  Bitmap b(48, 40);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 48; ++x)
+      b.SetPixel(x, y, RGB(60 + (x * 7 + y * 3) % 90, 80 + (x * x + y) % 70, 120 + (y * 5) % 60));
+  return b;
+}
+
+class FilledSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SaveBmp24(Picture(), picture);
+    for (const std::string& line :
+         {"open " + picture, std::string("stroke 6,24 20,24 20,36 6,36 6,24"),
+          std::string("stroke 36,2 44,10 36,18 28,10 36,2"), std::string("remove"),
+          std::string("fill")})
+      session.Execute(*ParseScriptLine(line));
+    ASSERT_EQ(Lines(out.str()), (std::vector<std::string>{kFillDoneMessage}));
+    ASSERT_GT(record().steps.size(), 3u);
+  }
+  const FillRecord& record() const { return session.workspace().lastFill; }
+  std::int32_t FilledAt(int x, int y) const {
+    return record().filledAt[static_cast<std::size_t>(y) * record().width + x];
+  }
+
+  TempDir dir;
+  const std::string picture = dir / "picture.bmp";
+  std::ostringstream out;
+  ScriptSession session{out, RunOptions{}};
+};
+
+// ------------------------------------------------------------ frames
+
+TEST_F(FilledSession, TheFirstFrameIsTheHoleWithItsFrontInRed) {
+  const FillRecord& r = record();
+  const Bitmap frame = FillFrame(r, 0);
+  ASSERT_EQ(frame.Width(), r.before.Width());
+  ASSERT_EQ(frame.Height(), r.before.Height());
+  int red = 0;
+  for (int y = 0; y < frame.Height(); ++y)
+    for (int x = 0; x < frame.Width(); ++x) {
+      const bool inArea = x < r.width && y < r.height;
+      if (!inArea || FilledAt(x, y) == 0) {
+        ASSERT_EQ(frame.Pixel(x, y), r.before.Pixel(x, y)) << x << "," << y;
+        continue;
+      }
+      // A hole pixel: red where a neighbour of the eight is known picture.
+      bool front = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if ((dx || dy) && nx >= 0 && ny >= 0 && nx < r.width && ny < r.height &&
+              FilledAt(nx, ny) == 0)
+            front = true;
+        }
+      ASSERT_EQ(frame.Pixel(x, y), front ? kRed : kWhite) << x << "," << y;
+      red += front;
+    }
+  // The rectangle's 52 outline pixels; the diamond's 32, and the 28 pixels
+  // just inside them (|x - 36| + |y - 10| = 7), which touch the picture
+  // outside only at a corner.
+  EXPECT_EQ(red, 52 + 32 + 28);
+}
+
+TEST_F(FilledSession, TheLastFrameIsTheFilledPicture) {
+  EXPECT_EQ(FillFrame(record(), record().steps.size()), record().after);
+}
+
+// Each frame shows what the steps so far filled, and only that.
+TEST_F(FilledSession, FramesBetweenShowTheStepsSoFar) {
+  const FillRecord& r = record();
+  for (std::size_t step = 1; step < r.steps.size(); ++step) {
+    const Bitmap frame = FillFrame(r, step);
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x) {
+        const std::int32_t at = FilledAt(x, y);
+        if (at == 0) continue;
+        if (static_cast<std::size_t>(at) <= step)
+          ASSERT_EQ(frame.Pixel(x, y), r.after.Pixel(x, y)) << "step " << step;
+        else
+          ASSERT_TRUE(frame.Pixel(x, y) == kRed || frame.Pixel(x, y) == kWhite) << "step " << step;
+      }
+  }
+}
+
+// ------------------------------------------------------------ the animation
+
+struct DecoderDeleter {
+  void operator()(WebPAnimDecoder* d) const { WebPAnimDecoderDelete(d); }
+};
+
+// Every frame of an animated WebP, as RGB pictures of its canvas.
+std::vector<Bitmap> DecodeFrames(const std::string& bytes) {
+  WebPData data{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+  WebPAnimDecoderOptions options;
+  if (!WebPAnimDecoderOptionsInit(&options)) throw std::runtime_error("decoder options");
+  options.color_mode = MODE_RGBA;
+  std::unique_ptr<WebPAnimDecoder, DecoderDeleter> decoder(WebPAnimDecoderNew(&data, &options));
+  if (!decoder) throw std::runtime_error("not an animated WebP");
+  WebPAnimInfo info;
+  if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) throw std::runtime_error("no animation info");
+  std::vector<Bitmap> frames;
+  while (WebPAnimDecoderHasMoreFrames(decoder.get())) {
+    std::uint8_t* rgba = nullptr;
+    int timestamp = 0;
+    if (!WebPAnimDecoderGetNext(decoder.get(), &rgba, &timestamp))
+      throw std::runtime_error("a frame does not decode");
+    Bitmap frame(static_cast<int>(info.canvas_width), static_cast<int>(info.canvas_height));
+    for (int y = 0; y < frame.Height(); ++y)
+      for (int x = 0; x < frame.Width(); ++x) {
+        const std::uint8_t* p = rgba + 4 * (static_cast<std::size_t>(y) * frame.Width() + x);
+        frame.SetPixel(x, y, RGB(p[0], p[1], p[2]));
+      }
+    frames.push_back(std::move(frame));
+  }
+  return frames;
+}
+
+TEST_F(FilledSession, TheAnimationRunsFromTheHoleToTheFilledPicture) {
+  const std::string path = dir / "fill.webp";
+  SaveFillAnimation(record(), path);
+  const std::string bytes = ReadFile(path);
+  ASSERT_GT(bytes.size(), 12u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 4), "WEBP");
+  const std::vector<Bitmap> frames = DecodeFrames(bytes);
+  ASSERT_GE(frames.size(), 2u);
+  // The frames are stored without loss.
+  EXPECT_EQ(frames.front(), FillFrame(record(), 0));
+  EXPECT_EQ(frames.back(), record().after);
+}
+
+TEST(FillAnimation, WithoutAFillThereIsNothingToShow) {
+  TempDir dir;
+  try {
+    SaveFillAnimation(FillRecord{}, dir / "fill.webp");
+    FAIL() << "an animation of no fill was written";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), kNoFillMessage);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "fill.webp"));
+}
+
+// ------------------------------------------------------------ the order as CSV
+
+struct CsvRowCase {
+  FillStep step;
+  const char* row;  // after "N,"
+  friend std::ostream& operator<<(std::ostream& os, const CsvRowCase& c) { return os << c.row; }
+};
+
+class FillOrderCsvRow : public ::testing::TestWithParam<CsvRowCase> {};
+
+TEST_P(FillOrderCsvRow, WritesEachFieldAsTheMessagesWriteNumbers) {
+  FillRecord record;
+  record.steps = {GetParam().step, GetParam().step};
+  EXPECT_EQ(Lines(FillOrderCsv(record)),
+            (std::vector<std::string>{
+                "step,x,y,confidence,data,priority,source_x,source_y,distance,filled",
+                std::string("1,") + GetParam().row, std::string("2,") + GetParam().row}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FillOrderCsvRow,
+    ::testing::Values(
+        // The float nearest 56/81, to 15 significant digits.
+        CsvRowCase{{5, 5, 56.0f / 81.0f, 0.0, 0.75, 14, 4, 0.0, 25},
+                   "5,5,0.691358029842377,0,0.75,14,4,0,25"},
+        CsvRowCase{{0, 341, 1.0f, 0.5, 1.5, 4, 507, 1234.5, 1}, "0,341,1,0.5,1.5,4,507,1234.5,1"},
+        // 2^-15: below 0.0001, so in scientific notation.
+        CsvRowCase{{7, 8, 3.0517578125e-5f, 1.0, 6.103515625e-5, 9, 10, 3.0517578125e-5, 81},
+                   "7,8,3.0517578125E-5,1,6.103515625E-5,9,10,3.0517578125E-5,81"}));
+
+TEST(FillOrderCsvText, WithoutAFillHoldsTheHeaderOnly) {
+  EXPECT_EQ(FillOrderCsv(FillRecord{}),
+            "step,x,y,confidence,data,priority,source_x,source_y,distance,filled\n");
+}
+
+}  // namespace
+}  // namespace fillfront::batch
