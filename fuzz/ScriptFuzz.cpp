@@ -1,7 +1,7 @@
 // Feeds arbitrary text to the batch tool's script reader and runs what it
 // accepts on one workspace, as the tool does.  Paths are replaced so that a
 // run reads only the fuzzer's own small pictures and writes only into one
-// scratch folder.  Every line must parse or be refused with a usage error,
+// scratch folder; `fill` runs only on small working areas.  Every line must parse or be refused with a usage error,
 // and every command must succeed or fail with the program's own exception.
 #include <unistd.h>
 
@@ -26,6 +26,9 @@ const std::filesystem::path& Scratch() {
   }();
   return dir;
 }
+
+// The largest working area that `fill` runs on (wide.bmp is 400 x 30).
+constexpr long long kMaxFillArea = 128 * 128;
 
 std::string MapOpenPath(const std::string& path) {
   static const char* kPictures[] = {"small.bmp", "wide.bmp", "icon.ico", "text.bmp", "missing.bmp"};
@@ -64,8 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case CommandKind::SaveResult:
       case CommandKind::SaveConfidence:
       case CommandKind::SaveFront:
+      case CommandKind::SaveFillOrder:
+      case CommandKind::SaveFillAnimation:
         command->path = (Scratch() / "out").string();
         break;
+      case CommandKind::Fill: {
+        // A fill's cost grows with the hole times the search window: on an
+        // area the size of the blank view one input could outlast the
+        // fuzzer's time limit.  The fuzz pictures are all below the bound.
+        const Workspace& ws = session.workspace();
+        if (static_cast<long long>(ws.W()) * ws.H() > kMaxFillArea) continue;
+        break;
+      }
       default:
         break;
     }
