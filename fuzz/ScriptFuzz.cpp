@@ -1,8 +1,9 @@
 // Feeds arbitrary text to the batch tool's script reader and runs what it
 // accepts on one workspace, as the tool does.  Paths are replaced so that a
 // run reads only the fuzzer's own small pictures and writes only into one
-// scratch folder; `fill` runs only on small working areas.  Every line must parse or be refused with a usage error,
-// and every command must succeed or fail with the program's own exception.
+// scratch folder; `fill` runs only on small working areas.  Every line must
+// parse or be refused with a usage error, and every command must succeed or
+// fail with the program's own exception.
 #include <unistd.h>
 
 #include <filesystem>

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -275,6 +276,47 @@ TEST(EmptyHole, IsFilledWithoutAStep) {
   for (int x = 0; x < 20; ++x)
     for (int y = 0; y < 16; ++y) ASSERT_EQ((*run.grid)(x, y).Confidence, 1.0f);
 }
+
+// ------------------------------------------------------------ areas that do not fit
+
+struct MisfitCase {
+  const char* name;
+  int width, height;  // of the area to fill
+  std::size_t maskSize;
+  int W, H;           // the working area; the grid is 20 x 16, the bitmap 18 x 14
+};
+
+class Misfits : public ::testing::TestWithParam<MisfitCase> {};
+
+// An area that the bitmap, the grid or the mask does not cover is refused
+// before anything is read or written.
+TEST_P(Misfits, AreRefusedAndChangeNothing) {
+  const MisfitCase& c = GetParam();
+  Bitmap result = Textured(18, 14, 4);
+  const Bitmap start = result;
+  std::vector<std::uint8_t> hole(c.maskSize, 1);
+  auto grid = Grid::Build(20, 16);
+  for (int x = 0; x < 20; ++x)
+    for (int y = 0; y < 16; ++y) (*grid)(x, y).Confidence = 0.25f;
+  FillRecord record;
+  EXPECT_THROW(ExemplarFill(result, hole, c.width, c.height, *grid, c.W, c.H, record),
+               std::invalid_argument);
+  EXPECT_EQ(result, start);
+  for (int x = 0; x < 20; ++x)
+    for (int y = 0; y < 16; ++y) ASSERT_EQ((*grid)(x, y).Confidence, 0.25f);
+  EXPECT_TRUE(record.steps.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, Misfits,
+    ::testing::Values(MisfitCase{"WiderThanTheBitmap", 19, 14, 19 * 14, 20, 16},
+                      MisfitCase{"TallerThanTheBitmap", 18, 15, 18 * 15, 20, 16},
+                      MisfitCase{"WiderThanTheWorkingArea", 18, 14, 18 * 14, 17, 16},
+                      MisfitCase{"WorkingAreaBeyondTheGrid", 18, 14, 18 * 14, 20, 17},
+                      MisfitCase{"MaskTooSmall", 18, 14, 18 * 14 - 1, 20, 16},
+                      MisfitCase{"MaskTooLarge", 18, 14, 18 * 14 + 1, 20, 16},
+                      MisfitCase{"NegativeWidth", -1, 14, 0, 20, 16}),
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 // ------------------------------------------------------------ nothing under the hole is read
 
