@@ -98,10 +98,13 @@ constexpr int kBlock = 2 * kLanes;
 // padding) for candidates it then ignores.
 constexpr int kPlanePadding = kBlock + 2 * kFillPatchRadius;
 
-// Only ever inlined into the kernel below, so no vector crosses a call.
+// Only ever inlined into the kernel below, so no vector crosses a call:
+// compiled on its own (as without optimisation) it would return the vector
+// by the default target's convention to clones that expect it in a wide
+// register.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-inline Lanes LoadLanes(const float* p) {
+__attribute__((always_inline)) inline Lanes LoadLanes(const float* p) {
   Lanes v;
   std::memcpy(&v, p, sizeof v);
   return v;
