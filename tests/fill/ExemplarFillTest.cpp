@@ -634,10 +634,13 @@ class Replay {
   void Advance() {
     const FillStep& step = record_.steps[done_];
     ++done_;
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x)
+    // (A step fills only within its patch, as the test checks.)
+    for (int y = std::max(0, step.y - kR); y <= std::min(h_ - 1, step.y + kR); ++y)
+      for (int x = std::max(0, step.x - kR); x <= std::min(w_ - 1, step.x + kR); ++x)
         if (record_.filledAt[Index(x, y)] == static_cast<std::int32_t>(done_))
           (*grid_)(x, y).Confidence = step.confidence;
+    // Unfilled hole pixels only, from now on.
+    std::erase_if(holePixels_, [&](const Point& p) { return Known(p.x, p.y); });
     constexpr int kForget = 2 * kR + 2;
     for (int y = std::max(0, step.y - kForget); y <= std::min(h_ - 1, step.y + kForget); ++y)
       for (int x = std::max(0, step.x - kForget); x <= std::min(w_ - 1, step.x + kForget); ++x)
