@@ -171,6 +171,7 @@ class Filler {
   }
 
   bool HasSourcePatch() const { return anyValid_; }
+  bool HasHole() const { return remaining_ > 0; }
 
   void Run(FillRecord& record, const FillProgress& progress);
 
@@ -499,7 +500,7 @@ FillOutcome ExemplarFill(Bitmap& result, const std::vector<std::uint8_t>& hole, 
       hole.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     throw std::invalid_argument("fill area larger than the bitmap, the grid or the hole mask");
   Filler filler(result, hole, width, height, grid, W, H, options);
-  if (!filler.HasSourcePatch()) return FillOutcome::NoSourcePatch;
+  if (filler.HasHole() && !filler.HasSourcePatch()) return FillOutcome::NoSourcePatch;
   filler.Run(record, progress);
   return FillOutcome::Filled;
 }
