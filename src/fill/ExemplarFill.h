@@ -61,8 +61,11 @@ inline constexpr int kFillPatchRadius = 4;
 struct FillOptions {
   // Candidate centres within this many pixels of the target, in x and in y.
   int searchRadius = 48;
-  // Threads for the exemplar search; 0: one per core.
-  unsigned threads = 0;
+  // Threads for the exemplar search; 0: one per core.  Any number gives
+  // the same bytes.  One is the default: a search takes some tens of
+  // microseconds, about what handing half of it to another thread costs,
+  // and on the benchmark's two cores two threads were no faster.
+  unsigned threads = 1;
   // The floor added to the data term in the priority.
   double dataFloor = 1.0;
   // How many of the best source patches are averaged into the hole (1 to 8).
