@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <queue>
 #include <stdexcept>
 
@@ -209,7 +210,11 @@ class Filler {
   std::vector<std::uint8_t> validCentre_;
   bool anyValid_ = false;
   // CIELab of the known pixels, in the rows converted so far.
-  std::vector<float> L_, A_, B_;
+  // Left unset where not converted: only the rows that searches reach are
+  // written, so a small hole costs the system only their pages.  Nothing
+  // reads a value that was not converted, but for the candidates past a
+  // row's end that a vector of them reads and ignores.
+  std::unique_ptr<float[]> L_, A_, B_;
   std::vector<std::uint8_t> rowConverted_;
   // Counts the priorities given to each pixel, so that the heap's older
   // entries are known as such; a pixel is re-prioritised at most once per
@@ -384,7 +389,7 @@ Best Filler::Search(int px, int py) {
         distances.resize(static_cast<std::size_t>(count + kBlock));
         const float bound = best.n < best.limit ? std::numeric_limits<float>::infinity()
                                                 : best.c[best.n - 1].distance;
-        RowDistances(L_.data(), A_.data(), B_.data(), w_, target_.data(),
+        RowDistances(L_.get(), A_.get(), B_.get(), w_, target_.data(),
                      static_cast<int>(target_.size()), first, y, count, bound, distances.data());
         for (int i = 0; i < count; ++i)
           if (valid[first + i] && best.Takes(distances[i]))
@@ -438,9 +443,9 @@ void Filler::Run(FillRecord& record, const FillProgress& progress) {
   record.filledAt.assign(static_cast<std::size_t>(w_) * h_, 0);
 
   const std::size_t n = static_cast<std::size_t>(w_) * h_;
-  L_.assign(n + kPlanePadding, 0.0f);
-  A_.assign(n + kPlanePadding, 0.0f);
-  B_.assign(n + kPlanePadding, 0.0f);
+  L_.reset(new float[n + kPlanePadding]);
+  A_.reset(new float[n + kPlanePadding]);
+  B_.reset(new float[n + kPlanePadding]);
   rowConverted_.assign(static_cast<std::size_t>(h_), 0);
   SetConfidenceMap();
   stamp_.assign(n, 0);
