@@ -41,9 +41,9 @@ struct Best {
   int n = 0;
   int limit = 1;
 
-  bool Takes(float distance) const { return n < limit || distance < c[n - 1].distance; }
-  // Candidates arrive in row-then-column order within one block, so an
-  // equal distance goes after those already kept.
+  // Whether k would be kept.  Candidates may come in any order: of equal
+  // distances the one first by row, then column, is kept all the same.
+  bool Takes(const Candidate& k) const { return n < limit || k.BetterThan(c[n - 1]); }
   void Insert(const Candidate& k) {
     int i = n < limit ? n++ : n - 1;
     while (i > 0 && k.BetterThan(c[i - 1])) {
@@ -223,6 +223,7 @@ class Filler {
   std::priority_queue<HeapEntry> heap_;
   std::size_t compactAt_ = 4096;
   std::vector<TargetPixel> target_;
+  std::vector<int> rowOrder_;
 };
 
 void Filler::BuildValidCentres() {
@@ -376,9 +377,17 @@ Best Filler::Search(int px, int py) {
   ConvertRows(y0 - kR, y1 + kR);
   Best none;
   none.limit = std::clamp(options_.blend, 1, Best::kMax);
+  // Rows from the target's outwards: the closest patches are often the
+  // best, and finding them first lets the kernel give up on more blocks.
+  rowOrder_.clear();
+  for (int d = 0; rowOrder_.size() < static_cast<std::size_t>(y1 - y0 + 1); ++d) {
+    if (py - d >= y0 && py - d <= y1) rowOrder_.push_back(py - d);
+    if (d > 0 && py + d >= y0 && py + d <= y1) rowOrder_.push_back(py + d);
+  }
   return workers_.Reduce<Best>(
-      y0, y1 + 1, none,
-      [&](int y, Best& best, std::vector<float>& distances) {
+      0, static_cast<int>(rowOrder_.size()), none,
+      [&](int row, Best& best, std::vector<float>& distances) {
+        const int y = rowOrder_[static_cast<std::size_t>(row)];
         // Only the stretch from the row's first to its last valid centre.
         const std::uint8_t* valid = validCentre_.data() + Index(0, y);
         int first = x0, last = x1;
@@ -392,7 +401,7 @@ Best Filler::Search(int px, int py) {
         RowDistances(L_.get(), A_.get(), B_.get(), w_, target_.data(),
                      static_cast<int>(target_.size()), first, y, count, bound, distances.data());
         for (int i = 0; i < count; ++i)
-          if (valid[first + i] && best.Takes(distances[i]))
+          if (valid[first + i] && best.Takes({distances[i], first + i, y}))
             best.Insert({distances[i], first + i, y});
       },
       Best::Merge);
