@@ -17,7 +17,7 @@
 //              [--radius N] [--floor F] [--blend N] [--threads N] [--scaling]
 //              [--animation OUT.webp] [--repeat N]
 // Each case is filled --repeat times (3 unless told) and its fastest run
-// counts; each peer runs once.
+// counts; so are each peer's runs with and without the fill.
 #include <malloc.h>
 
 #include <algorithm>
@@ -262,6 +262,15 @@ Options ParseOptions(int argc, char** argv) {
       }
       return argv[++i];
     };
+    if (a == "--help") {
+      std::printf(
+          "Usage: fill_bench [--work DIR] [--picture OUT.png] [--cases N] [--no-peers]\n"
+          "                  [--radius N] [--floor F] [--blend N] [--threads N] [--scaling]\n"
+          "                  [--animation OUT.webp] [--repeat N]\n"
+          "Fills holes cut into the sample pictures with fillfront and, where installed,\n"
+          "G'MIC and OpenCV; prints PSNR, SSIM, texture ratio and fill time per method.\n");
+      std::exit(0);
+    }
     if (a == "--work") o.work = next();
     else if (a == "--picture") o.picture = next();
     else if (a == "--animation") o.animation = next();
@@ -327,14 +336,21 @@ double HoleFraction(const HoleMask& hole) {
   return static_cast<double>(std::count(hole.in.begin(), hole.in.end(), 1)) / (kViewW * kViewH);
 }
 
-Score RunPeer(const Peer& peer, const Filled& f, const Bitmap& truth, const fs::path& dir) {
+// The peer's run with the fill and without it, each `repeat` times; the
+// fastest of each counts.
+Score RunPeer(const Peer& peer, const Filled& f, const Bitmap& truth, const fs::path& dir,
+              int repeat) {
   const fs::path in = dir / "damaged.bmp", mask = dir / "mask.bmp";
   const fs::path out = dir / ("out-" + std::to_string(std::hash<std::string>{}(peer.name) % 100000) + ".bmp");
   const fs::path none = dir / "none.bmp";
-  const Run with = RunProcess(Substitute(peer.fill, in, mask, out), "", true);
-  const Run without = RunProcess(Substitute(peer.without, in, mask, none), "", true);
-  if (with.status != 0 || !fs::exists(out)) return {};
-  return Measure(LoadBitmap(out), truth, f.hole, std::max(0.0, with.seconds - without.seconds));
+  double with = 1e9, without = 1e9;
+  for (int i = 0; i < repeat; ++i) {
+    const Run r = RunProcess(Substitute(peer.fill, in, mask, out), "", true);
+    if (r.status != 0 || !fs::exists(out)) return {};
+    with = std::min(with, r.seconds);
+    without = std::min(without, RunProcess(Substitute(peer.without, in, mask, none), "", true).seconds);
+  }
+  return Measure(LoadBitmap(out), truth, f.hole, std::max(0.0, with - without));
 }
 
 void WriteInputs(const Filled& f, const fs::path& dir) {
@@ -363,7 +379,7 @@ void Scaling(const std::vector<Bitmap>& sources, const Options& o, const std::ve
     WriteInputs(f, dir);
     for (const Peer& p : peers)
       if (p.name.rfind("G'MIC", 0) == 0) {
-        const Score s = RunPeer(p, f, c.truth, dir);
+        const Score s = RunPeer(p, f, c.truth, dir, o.repeat);
         std::printf(" %.3f s |", s.seconds);
       }
     std::printf("\n");
@@ -410,7 +426,7 @@ int main(int argc, char** argv) {
     std::printf("| %s | %.1f %% | %.2f / %.3f / %.2f / %.3f |", c.name.c_str(), 100 * HoleFraction(f.hole),
                 ours.psnr, ours.ssim, ours.texture, ours.seconds);
     for (const Peer& p : peers) {
-      const Score s = RunPeer(p, f, c.truth, dir);
+      const Score s = RunPeer(p, f, c.truth, dir, o.repeat);
       scores[p.name].push_back(s);
       std::printf(" %.2f / %.3f / %.2f / %.3f |", s.psnr, s.ssim, s.texture, s.seconds);
       const fs::path out = dir / ("out-" + std::to_string(std::hash<std::string>{}(p.name) % 100000) + ".bmp");
