@@ -99,18 +99,6 @@ constexpr int kBlock = 2 * kLanes;
 // padding) for candidates it then ignores.
 constexpr int kPlanePadding = kBlock + 2 * kFillPatchRadius;
 
-// Only ever inlined into the kernel below, so no vector crosses a call:
-// compiled on its own (as without optimisation) it would return the vector
-// by the default target's convention to clones that expect it in a wide
-// register.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-__attribute__((always_inline)) inline Lanes LoadLanes(const float* p) {
-  Lanes v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 // The distances of the candidate centres (x0 + i, y) for i < n to the
 // target, each summed over the target's known pixels in their order.  Each
 // candidate's sum keeps that order, so the result does not depend on how
@@ -128,9 +116,19 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void RowDistances(
     for (int k = 0; k < targetCount && !abandoned; ++k) {
       const TargetPixel& t = target[k];
       const std::size_t start = static_cast<std::size_t>(y + t.dy) * stride + (x0 + i0 + t.dx);
-      const Lanes dl0 = LoadLanes(L + start) - t.l, dl1 = LoadLanes(L + start + kLanes) - t.l;
-      const Lanes da0 = LoadLanes(A + start) - t.a, da1 = LoadLanes(A + start + kLanes) - t.a;
-      const Lanes db0 = LoadLanes(B + start) - t.b, db1 = LoadLanes(B + start + kLanes) - t.b;
+      // Loaded in place: a helper returning a vector would pass it by
+      // another convention than the clones', which compilers refuse or get
+      // wrong without optimisation.
+      Lanes l0, l1, a0, a1, b0, b1;
+      std::memcpy(&l0, L + start, sizeof l0);
+      std::memcpy(&l1, L + start + kLanes, sizeof l1);
+      std::memcpy(&a0, A + start, sizeof a0);
+      std::memcpy(&a1, A + start + kLanes, sizeof a1);
+      std::memcpy(&b0, B + start, sizeof b0);
+      std::memcpy(&b1, B + start + kLanes, sizeof b1);
+      const Lanes dl0 = l0 - t.l, dl1 = l1 - t.l;
+      const Lanes da0 = a0 - t.a, da1 = a1 - t.a;
+      const Lanes db0 = b0 - t.b, db1 = b1 - t.b;
       first += dl0 * dl0 + da0 * da0 + db0 * db0;
       second += dl1 * dl1 + da1 * da1 + db1 * db1;
       if (k % kCheckEvery == kCheckEvery - 1) {
@@ -150,7 +148,6 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void RowDistances(
     std::memcpy(out + i0 + kLanes, &second, sizeof second);
   }
 }
-#pragma GCC diagnostic pop
 
 class Filler {
  public:
