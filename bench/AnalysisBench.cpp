@@ -7,19 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "BenchHost.h"
 #include "analysis/FillFront.h"
 
 namespace {
 
 using namespace fillfront;
-
-class Recorder : public Host {
- public:
-  std::vector<std::string> messages;
-  void ShowMessage(const std::string& text) override { messages.push_back(text); }
-  std::optional<std::string> ChooseFile() override { return std::nullopt; }
-  void SetOuterSize(int, int) override {}
-};
 
 constexpr int kTop = 2;
 constexpr int kToothHeight = 500;
@@ -54,7 +47,7 @@ void Analysis(benchmark::State& state) {
   std::size_t steps = 0;
   std::string last;
   for (auto _ : state) {
-    Recorder host;
+    BenchHost host;
     std::vector<FrontStep> front;
     BuildConfidenceMap(result, *grid, b.Width(), b.Height());
     const auto start = FindStartPoint(result, b.Width(), b.Height());

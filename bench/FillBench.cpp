@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHost.h"
 #include "FillMetrics.h"
 #include "RunProcess.h"
 #include "batch/FillOrder.h"
@@ -77,14 +78,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kViewW = kViewLayoutWidth;
 constexpr int kViewH = kViewLayoutHeight;
-
-class SilentHost : public Host {
- public:
-  std::vector<std::string> messages;
-  void ShowMessage(const std::string& text) override { messages.push_back(text); }
-  std::optional<std::string> ChooseFile() override { return std::nullopt; }
-  void SetOuterSize(int, int) override {}
-};
 
 Bitmap LoadBitmap(const fs::path& path) {
   return LoadPictureFromFile(path.string(), std::uint64_t{1} << 30).pixels;
@@ -317,7 +310,7 @@ Filled FillWithFillfront(const Case& c, const FillOptions& options, int repeat) 
     f.damaged = ws.Image2.GetCanvas().GetBitmap();
     const std::optional<Hole> hole = HoleOf(ws);
     f.hole = {hole->width, hole->height, hole->mask};
-    SilentHost host;
+    BenchHost host;
     const long long before = heap::current.load();
     heap::peak = before;
     const auto start = Clock::now();
