@@ -8,24 +8,56 @@ namespace fillfront {
 
 namespace {
 
-std::vector<double> Luma(const Bitmap& b) {
-  std::vector<double> out(static_cast<std::size_t>(b.Width()) * b.Height());
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x) {
-      const TColor c = b.Pixel(x, y);
-      out[static_cast<std::size_t>(y) * b.Width() + x] =
-          0.299 * RedOf(c) + 0.587 * GreenOf(c) + 0.114 * BlueOf(c);
+// The luma of the pixels of `box`, row after row.
+std::vector<double> Luma(const Bitmap& b, const HoleBox& box) {
+  std::vector<double> out(static_cast<std::size_t>(box.Width()) * box.Height());
+  double* o = out.data();
+  for (int y = box.y0; y <= box.y1; ++y) {
+    const TColor* row = b.Row(y);
+    for (int x = box.x0; x <= box.x1; ++x) {
+      const TColor c = row[x];
+      *o++ = 0.299 * RedOf(c) + 0.587 * GreenOf(c) + 0.114 * BlueOf(c);
     }
+  }
   return out;
 }
 
 }  // namespace
 
+HoleBox BoundsOf(const HoleMask& hole) {
+  HoleBox box{hole.width, hole.height, -1, -1};
+  const auto set = [](std::uint8_t v) { return v != 0; };
+  for (int y = 0; y < hole.height; ++y) {
+    const std::uint8_t* row = hole.in.data() + static_cast<std::size_t>(y) * hole.width;
+    const std::uint8_t* first = std::find_if(row, row + hole.width, set);
+    if (first == row + hole.width) continue;
+    const std::uint8_t* last = row + hole.width - 1;
+    while (!*last) --last;
+    box.x0 = std::min(box.x0, static_cast<int>(first - row));
+    box.x1 = std::max(box.x1, static_cast<int>(last - row));
+    box.y0 = std::min(box.y0, y);
+    box.y1 = y;
+  }
+  if (box.x1 < 0) return {};
+  return box;
+}
+
+HoleBox Grown(const HoleBox& box, int margin, int width, int height) {
+  return {std::max(0, box.x0 - margin), std::max(0, box.y0 - margin),
+          std::min(width - 1, box.x1 + margin), std::min(height - 1, box.y1 + margin)};
+}
+
+long long HolePixels(const HoleMask& hole) {
+  return static_cast<long long>(hole.in.size()) -
+         static_cast<long long>(std::count(hole.in.begin(), hole.in.end(), 0));
+}
+
 double HolePsnr(const Bitmap& filled, const Bitmap& truth, const HoleMask& hole) {
+  const HoleBox box = BoundsOf(hole);
   double sum = 0;
   long long count = 0;
-  for (int y = 0; y < hole.height; ++y)
-    for (int x = 0; x < hole.width; ++x) {
+  for (int y = box.y0; y <= box.y1; ++y)
+    for (int x = box.x0; x <= box.x1; ++x) {
       if (!hole.At(x, y)) continue;
       const TColor a = filled.Pixel(x, y), b = truth.Pixel(x, y);
       for (int shift : {0, 8, 16}) {
@@ -40,23 +72,15 @@ double HolePsnr(const Bitmap& filled, const Bitmap& truth, const HoleMask& hole)
 
 double HoleSsim(const Bitmap& filled, const Bitmap& truth, const HoleMask& hole, int margin) {
   const int w = filled.Width(), h = filled.Height();
-  int x0 = w, y0 = h, x1 = -1, y1 = -1;
-  for (int y = 0; y < hole.height; ++y)
-    for (int x = 0; x < hole.width; ++x)
-      if (hole.At(x, y)) {
-        x0 = std::min(x0, x);
-        y0 = std::min(y0, y);
-        x1 = std::max(x1, x);
-        y1 = std::max(y1, y);
-      }
-  if (x1 < 0) return 1.0;
-  x0 = std::max(0, x0 - margin);
-  y0 = std::max(0, y0 - margin);
-  x1 = std::min(w - 1, x1 + margin);
-  y1 = std::min(h - 1, y1 + margin);
-
-  const std::vector<double> a = Luma(filled), b = Luma(truth);
+  const HoleBox holeBox = BoundsOf(hole);
+  if (holeBox.Empty()) return 1.0;
   constexpr int kHalf = 5;
+  const HoleBox box = Grown(holeBox, margin, w, h);
+  // Every window pixel within the picture lies in `reach`.
+  const HoleBox reach = Grown(box, kHalf, w, h);
+  const std::vector<double> a = Luma(filled, reach), b = Luma(truth, reach);
+  const int stride = reach.Width();
+
   double kernel[2 * kHalf + 1];
   double total = 0;
   for (int i = -kHalf; i <= kHalf; ++i) total += kernel[i + kHalf] = std::exp(-(i * i) / (2 * 1.5 * 1.5));
@@ -65,8 +89,8 @@ double HoleSsim(const Bitmap& filled, const Bitmap& truth, const HoleMask& hole,
 
   double sum = 0;
   long long count = 0;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) {
+  for (int y = box.y0; y <= box.y1; ++y)
+    for (int x = box.x0; x <= box.x1; ++x) {
       // The window, clipped to the picture and renormalised.
       double weight = 0, ma = 0, mb = 0, aa = 0, bb = 0, ab = 0;
       for (int dy = -kHalf; dy <= kHalf; ++dy)
@@ -74,7 +98,7 @@ double HoleSsim(const Bitmap& filled, const Bitmap& truth, const HoleMask& hole,
           const int qx = x + dx, qy = y + dy;
           if (qx < 0 || qy < 0 || qx >= w || qy >= h) continue;
           const double k = kernel[dx + kHalf] * kernel[dy + kHalf];
-          const std::size_t i = static_cast<std::size_t>(qy) * w + qx;
+          const std::size_t i = static_cast<std::size_t>(qy - reach.y0) * stride + (qx - reach.x0);
           weight += k;
           ma += k * a[i];
           mb += k * b[i];
@@ -93,34 +117,43 @@ double HoleSsim(const Bitmap& filled, const Bitmap& truth, const HoleMask& hole,
 
 double TextureRatio(const Bitmap& filled, const HoleMask& hole, int ring) {
   const int w = filled.Width(), h = filled.Height();
-  const std::vector<double> l = Luma(filled);
+  const HoleBox holeBox = BoundsOf(hole);
+  if (holeBox.Empty()) return 1.0;
+  // The ring lies in `box`; the gradients there read one pixel further.
+  const HoleBox box = Grown(holeBox, ring, w, h);
+  const HoleBox reach = Grown(box, 1, w, h);
+  const std::vector<double> l = Luma(filled, reach);
+  const int stride = reach.Width();
+  auto at = [&](int x, int y) { return l[static_cast<std::size_t>(y - reach.y0) * stride + (x - reach.x0)]; };
   auto gradient = [&](int x, int y) {
     const int xl = std::max(0, x - 1), xr = std::min(w - 1, x + 1);
     const int yu = std::max(0, y - 1), yd = std::min(h - 1, y + 1);
-    const double gx = (l[static_cast<std::size_t>(y) * w + xr] - l[static_cast<std::size_t>(y) * w + xl]) / (xr - xl);
-    const double gy = (l[static_cast<std::size_t>(yd) * w + x] - l[static_cast<std::size_t>(yu) * w + x]) / (yd - yu);
+    const double gx = (at(xr, y) - at(xl, y)) / (xr - xl);
+    const double gy = (at(x, yd) - at(x, yu)) / (yd - yu);
     return std::sqrt(gx * gx + gy * gy);
   };
-  // Distance to the hole, Chebyshev, by two passes of a separable dilation.
-  std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * h, 0), near(rows.size(), 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      for (int dx = -ring; dx <= ring && !rows[static_cast<std::size_t>(y) * w + x]; ++dx)
-        rows[static_cast<std::size_t>(y) * w + x] = hole.At(x + dx, y);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      for (int dy = -ring; dy <= ring && !near[static_cast<std::size_t>(y) * w + x]; ++dy)
-        near[static_cast<std::size_t>(y) * w + x] =
-            y + dy >= 0 && y + dy < h && rows[static_cast<std::size_t>(y + dy) * w + x];
+  // Within `ring` of the hole (Chebyshev), by two passes of a separable
+  // dilation over the box.
+  const int bw = box.Width(), bh = box.Height();
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(bw) * bh, 0), near(rows.size(), 0);
+  for (int y = 0; y < bh; ++y)
+    for (int x = 0; x < bw; ++x)
+      for (int dx = -ring; dx <= ring && !rows[static_cast<std::size_t>(y) * bw + x]; ++dx)
+        rows[static_cast<std::size_t>(y) * bw + x] = hole.At(box.x0 + x + dx, box.y0 + y);
+  for (int y = 0; y < bh; ++y)
+    for (int x = 0; x < bw; ++x)
+      for (int dy = -ring; dy <= ring && !near[static_cast<std::size_t>(y) * bw + x]; ++dy)
+        near[static_cast<std::size_t>(y) * bw + x] =
+            y + dy >= 0 && y + dy < bh && rows[static_cast<std::size_t>(y + dy) * bw + x];
   double inside = 0, around = 0;
   long long nInside = 0, nAround = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      if (hole.At(x, y)) {
-        inside += gradient(x, y);
+  for (int y = 0; y < bh; ++y)
+    for (int x = 0; x < bw; ++x) {
+      if (hole.At(box.x0 + x, box.y0 + y)) {
+        inside += gradient(box.x0 + x, box.y0 + y);
         ++nInside;
-      } else if (near[static_cast<std::size_t>(y) * w + x]) {
-        around += gradient(x, y);
+      } else if (near[static_cast<std::size_t>(y) * bw + x]) {
+        around += gradient(box.x0 + x, box.y0 + y);
         ++nAround;
       }
     }

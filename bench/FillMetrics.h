@@ -1,5 +1,7 @@
 #pragma once
 // How close a filled picture comes to the untouched one, over the hole.
+// Every measure reads only the hole's bounding box and a few pixels around
+// it, so a small hole in a large picture costs little.
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +19,21 @@ struct HoleMask {
            in[static_cast<std::size_t>(y) * width + x] != 0;
   }
 };
+
+// The smallest rectangle holding every hole pixel; right and bottom
+// inclusive.  Empty (x1 < x0) for a hole without pixels.
+struct HoleBox {
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  bool Empty() const { return x1 < x0 || y1 < y0; }
+  int Width() const { return x1 - x0 + 1; }
+  int Height() const { return y1 - y0 + 1; }
+};
+HoleBox BoundsOf(const HoleMask& hole);
+// The box grown by `margin` on every side, within a width x height picture.
+HoleBox Grown(const HoleBox& box, int margin, int width, int height);
+
+// How many pixels the hole has.
+long long HolePixels(const HoleMask& hole);
 
 // Peak signal-to-noise ratio in dB over the hole's pixels, R, G and B
 // alike, peak 255; infinity for identical pixels.
