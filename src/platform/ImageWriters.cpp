@@ -1,8 +1,8 @@
 #include "ImageWriters.h"
 
+#include <png.h>
 #include <sys/stat.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -73,12 +73,6 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   Put16(out, v & 0xFFFFu);
   Put16(out, v >> 16);
 }
-void PutBE32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v >> 24));
-  out.push_back(static_cast<std::uint8_t>(v >> 16));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-  out.push_back(static_cast<std::uint8_t>(v));
-}
 
 void RefuseEmpty(const Bitmap& bitmap, const std::string& path) {
   if (bitmap.Empty()) {
@@ -88,111 +82,90 @@ void RefuseEmpty(const Bitmap& bitmap, const std::string& path) {
 
 // ---------------------------------------------------------------- PNG
 
-const std::array<std::uint32_t, 256>& CrcTable() {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  return table;
-}
-
-std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t count, std::uint32_t crc = 0) {
-  const auto& table = CrcTable();
-  crc ^= 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < count; ++i) crc = table[(crc ^ bytes[i]) & 0xFFu] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
-}
-
-// Adler-32 of the data the zlib stream carries, kept as it grows.
-class Adler32 {
- public:
-  void Add(const std::uint8_t* bytes, std::size_t count) {
-    constexpr std::uint32_t kMod = 65521;
-    // 5552 bytes is the most that can be summed before the 32-bit b overflows.
-    while (count > 0) {
-      const std::size_t chunk = count < 5552 ? count : 5552;
-      for (std::size_t i = 0; i < chunk; ++i) {
-        a_ += bytes[i];
-        b_ += a_;
-      }
-      a_ %= kMod;
-      b_ %= kMod;
-      bytes += chunk;
-      count -= chunk;
-    }
-  }
-  std::uint32_t Value() const { return (b_ << 16) | a_; }
-
- private:
-  std::uint32_t a_ = 1;
-  std::uint32_t b_ = 0;
+// What the PNG encoder hands back through libpng's callbacks.  libpng
+// reports an error by calling the error function, which must not return;
+// ours records the text and longjmps back to EncodePng.  A jump may pass
+// over only trivially destructible objects, so this holds plain data and
+// reaches the output vector, which lives in SavePngRgb's frame, through a
+// pointer.
+struct PngSink {
+  std::vector<std::uint8_t>* bytes;
+  bool outOfMemory;
+  char error[160];
 };
 
-// Writes one chunk: length, type, data, CRC of type and data.
-void WriteChunk(OutputFile& file, const char (&type)[5], const std::vector<std::uint8_t>& body) {
-  std::vector<std::uint8_t> chunk;
-  chunk.reserve(body.size() + 12);
-  PutBE32(chunk, static_cast<std::uint32_t>(body.size()));
-  chunk.insert(chunk.end(), type, type + 4);
-  chunk.insert(chunk.end(), body.begin(), body.end());
-  PutBE32(chunk, Crc32(chunk.data() + 4, chunk.size() - 4));
-  file.Write(chunk);
+void PngWrite(png_structp png, png_bytep data, std::size_t length) {
+  PngSink* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  bool failed = false;
+  // No exception may leave this function: libpng's frames lie between it and
+  // any handler.  A failure is turned into a libpng error outside the catch
+  // block, so that the jump does not leave a handler unfinished.
+  try {
+    sink->bytes->insert(sink->bytes->end(), data, data + length);
+  } catch (...) {  // std::bad_alloc or std::length_error
+    failed = true;
+  }
+  if (failed) {
+    sink->outOfMemory = true;
+    png_error(png, "out of memory");
+  }
 }
 
-// Writes the zlib stream of the image data as IDAT chunks, one stored
-// deflate block per chunk.  The first chunk begins with the zlib header, the
-// last ends with the Adler-32 checksum.
-class IdatWriter {
- public:
-  explicit IdatWriter(OutputFile& file) : file_(file) { block_.reserve(kMaxBlock); }
+void PngFlush(png_structp) {}
 
-  void Add(const std::uint8_t* bytes, std::size_t count) {
-    adler_.Add(bytes, count);
-    while (count > 0) {
-      const std::size_t room = kMaxBlock - block_.size();
-      const std::size_t take = count < room ? count : room;
-      block_.insert(block_.end(), bytes, bytes + take);
-      bytes += take;
-      count -= take;
-      if (block_.size() == kMaxBlock) Flush(false);
-    }
+[[noreturn]] void PngError(png_structp png, png_const_charp message) {
+  PngSink* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+  std::snprintf(sink->error, sizeof sink->error, "%s", message);
+  png_longjmp(png, 1);
+}
+
+// Warnings are about ancillary data, which this writer does not write; the
+// batch tool's standard error must carry nothing but its reports.
+void PngWarning(png_structp, png_const_charp) {}
+
+// Encodes the bitmap as an 8-bit RGB PNG into *sink->bytes, row by row
+// through `row` (3 x width bytes).  Returns false, with the reason in
+// sink->error, when libpng fails.  Only pointers and integers live in this
+// frame, and the libpng handles are assigned before setjmp and read after a
+// jump only to be freed.
+bool EncodePng(const Bitmap& bitmap, png_byte* row, PngSink* sink) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, PngError, PngWarning);
+  if (png == nullptr) {
+    sink->outOfMemory = true;
+    return false;
   }
-  // Ends the stream with a final block (empty when all data has been sent).
-  void Finish() { Flush(true); }
-
- private:
-  static constexpr std::size_t kMaxBlock = 65535;
-
-  void Flush(bool last) {
-    std::vector<std::uint8_t> body;
-    body.reserve(block_.size() + 11);
-    if (first_) {
-      // CMF: deflate, 32K window; FLG: no dictionary, check bits making
-      // CMF * 256 + FLG a multiple of 31.
-      body.push_back(0x78);
-      body.push_back(0x01);
-      first_ = false;
-    }
-    body.push_back(last ? 1 : 0);  // BFINAL, BTYPE 00 (stored)
-    const std::uint32_t len = static_cast<std::uint32_t>(block_.size());
-    Put16(body, len);
-    Put16(body, ~len & 0xFFFFu);
-    body.insert(body.end(), block_.begin(), block_.end());
-    if (last) PutBE32(body, adler_.Value());
-    WriteChunk(file_, "IDAT", body);
-    block_.clear();
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    sink->outOfMemory = true;
+    return false;
   }
-
-  OutputFile& file_;
-  std::vector<std::uint8_t> block_;
-  Adler32 adler_;
-  bool first_ = true;
-};
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, sink, PngWrite, PngFlush);
+  // libpng refuses sides above a million pixels unless told; the format
+  // allows 2^31 - 1, as many as a bitmap can have.
+  png_set_user_limits(png, 0x7FFFFFFFu, 0x7FFFFFFFu);
+  const png_uint_32 width = static_cast<png_uint_32>(bitmap.Width());
+  png_set_IHDR(png, info, width, static_cast<png_uint_32>(bitmap.Height()), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const TColor* src = bitmap.Row(y);
+    for (png_uint_32 x = 0; x < width; ++x) {
+      row[3 * x] = static_cast<png_byte>(RedOf(src[x]));
+      row[3 * x + 1] = static_cast<png_byte>(GreenOf(src[x]));
+      row[3 * x + 2] = static_cast<png_byte>(BlueOf(src[x]));
+    }
+    png_write_row(png, row);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
 
 }  // namespace
 
@@ -243,38 +216,16 @@ void SaveBmp24(const Bitmap& bitmap, const std::string& path) {
 
 void SavePngRgb(const Bitmap& bitmap, const std::string& path) {
   RefuseEmpty(bitmap, path);
-  const std::uint32_t width = static_cast<std::uint32_t>(bitmap.Width());
-  const std::uint32_t height = static_cast<std::uint32_t>(bitmap.Height());
-
-  OutputFile file(path);
-  static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  file.Write(kSignature, sizeof kSignature);
-
-  std::vector<std::uint8_t> ihdr;
-  PutBE32(ihdr, width);
-  PutBE32(ihdr, height);
-  ihdr.push_back(8);  // bits per sample
-  ihdr.push_back(2);  // colour type: RGB
-  ihdr.push_back(0);  // compression: deflate
-  ihdr.push_back(0);  // filter method 0
-  ihdr.push_back(0);  // no interlace
-  WriteChunk(file, "IHDR", ihdr);
-
-  IdatWriter idat(file);
-  std::vector<std::uint8_t> row(1 + 3 * static_cast<std::size_t>(width));
-  row[0] = 0;  // filter type None
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    const TColor* src = bitmap.Row(y);
-    for (std::uint32_t x = 0; x < width; ++x) {
-      row[1 + 3 * x] = static_cast<std::uint8_t>(RedOf(src[x]));
-      row[2 + 3 * x] = static_cast<std::uint8_t>(GreenOf(src[x]));
-      row[3 + 3 * x] = static_cast<std::uint8_t>(BlueOf(src[x]));
-    }
-    idat.Add(row.data(), row.size());
+  // The whole file is made in memory first, so that writing it fails, and
+  // removes what it wrote, exactly as SaveBytes does.
+  std::vector<std::uint8_t> bytes;
+  std::vector<png_byte> row(3 * static_cast<std::size_t>(bitmap.Width()));
+  PngSink sink{&bytes, false, {}};
+  if (!EncodePng(bitmap, row.data(), &sink)) {
+    const std::string reason = sink.outOfMemory ? std::strerror(ENOMEM) : sink.error;
+    throw EFileError("Cannot create file \"" + path + "\". " + reason);
   }
-  idat.Finish();
-  WriteChunk(file, "IEND", {});
-  file.Close();
+  SaveBytes(bytes.data(), bytes.size(), path);
 }
 
 void SaveBytes(const void* bytes, std::size_t count, const std::string& path) {

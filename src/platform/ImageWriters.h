@@ -15,7 +15,8 @@ void SaveBmp24(const Bitmap& bitmap, const std::string& path);
 // partly written file is removed.
 void SaveBytes(const void* bytes, std::size_t count, const std::string& path);
 
-// Writes the bitmap's R, G, B (the alpha byte ignored) as an 8-bit RGB PNG.
+// Writes the bitmap's R, G, B (the alpha byte ignored) as an 8-bit RGB PNG,
+// compressed, with the failures of SaveBytes.
 void SavePngRgb(const Bitmap& bitmap, const std::string& path);
 
 }  // namespace fillfront

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QImage>
 #include <QString>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -113,6 +120,13 @@ INSTANTIATE_TEST_SUITE_P(Padding, SaveBmp24Sizes,
 
 class SavePngSizes : public ::testing::TestWithParam<Size> {};
 
+// The bitmap as Qt's PNG reader sees the file, alpha channel and all.
+QImage ReadPng(const Bytes& file) {
+  QImage image;
+  if (!image.loadFromData(file.data(), static_cast<int>(file.size()), "PNG")) return QImage();
+  return image;
+}
+
 TEST_P(SavePngSizes, IsAnRgbPngThatReadsBackIdentically) {
   testing::TempDir dir;
   const std::string path = dir / "out.png";
@@ -132,8 +146,8 @@ TEST_P(SavePngSizes, IsAnRgbPngThatReadsBackIdentically) {
   EXPECT_EQ(file[28], 0);  // no interlace
   EXPECT_EQ(std::string(file.end() - 8, file.end() - 4), "IEND");
 
-  QImage image;
-  ASSERT_TRUE(image.loadFromData(file.data(), static_cast<int>(file.size()), "PNG"));
+  const QImage image = ReadPng(file);
+  ASSERT_FALSE(image.isNull()) << "Qt cannot read the file";
   ASSERT_EQ(image.width(), w);
   ASSERT_EQ(image.height(), h);
   EXPECT_FALSE(image.hasAlphaChannel());
@@ -145,12 +159,58 @@ TEST_P(SavePngSizes, IsAnRgbPngThatReadsBackIdentically) {
     }
 }
 
-// The image data is 1 + 3 * width bytes a row, sent in stored deflate
-// blocks of at most 65535 bytes: one block, several, and 28 x 771 whose
-// 65535 bytes fill exactly one block.
-INSTANTIATE_TEST_SUITE_P(Blocks, SavePngSizes,
+// One pixel, a few, larger pictures, and rows of 36,000 bytes, longer than
+// the compressor's 32 KB window.
+INSTANTIATE_TEST_SUITE_P(Sizes, SavePngSizes,
                          ::testing::Values(Size{1, 1}, Size{3, 2}, Size{200, 120}, Size{28, 771},
-                                           Size{1000, 50}));
+                                           Size{1000, 50}, Size{12000, 3}));
+
+// Pixels in no pattern a compressor can use: every byte value in every
+// channel, so a swapped or dropped channel cannot go unseen.
+Bitmap Noise(int w, int h, std::uint32_t seed) {
+  Bitmap b(w, h);
+  std::uint32_t state = seed;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      state = state * 1664525u + 1013904223u;
+      b.SetPixel(x, y, static_cast<TColor>(state));  // the top byte lands in alpha
+    }
+  return b;
+}
+
+TEST(SavePng, NoiseReadsBackIdentically) {
+  testing::TempDir dir;
+  const std::string path = dir / "noise.png";
+  const Bitmap original = Noise(97, 61, 7);
+  SavePngRgb(original, path);
+  const QImage image = ReadPng(ReadBytes(path));
+  ASSERT_EQ(image.size(), QSize(97, 61));
+  EXPECT_FALSE(image.hasAlphaChannel());
+  for (int y = 0; y < 61; ++y)
+    for (int x = 0; x < 97; ++x) {
+      const QRgb p = image.pixel(x, y);
+      ASSERT_EQ(RGB(qRed(p), qGreen(p), qBlue(p)), original.Pixel(x, y) & 0x00FFFFFFu)
+          << "pixel " << x << "," << y;
+    }
+}
+
+// A picture of one colour but for a few dots is compressed to a small part
+// of its 720,000 bytes of pixels.
+TEST(SavePng, IsCompressed) {
+  testing::TempDir dir;
+  const std::string path = dir / "flat.png";
+  Bitmap flat(600, 400);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 600; ++x) flat.SetPixel(x, y, RGB(120, 130, 140));
+  for (int i = 1; i <= 40; ++i) flat.SetPixel(i * 13 % 600, i * 29 % 400, RGB(255, 0, 0));
+  SavePngRgb(flat, path);
+  EXPECT_LT(std::filesystem::file_size(path), 20u * 1024u);
+  const QImage image = ReadPng(ReadBytes(path));
+  ASSERT_EQ(image.size(), QSize(600, 400));
+  EXPECT_EQ(image.pixel(0, 0), qRgb(120, 130, 140));
+  EXPECT_EQ(image.pixel(13, 29), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(599, 399), qRgb(120, 130, 140));
+}
 
 // -------------------------------------------------------------- failures
 
@@ -192,6 +252,39 @@ TEST_P(WriterFailure, SmallPictureOnAFullDiskIsAnError) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
   // Small enough to sit in the stdio buffer: the failure shows when flushing.
   EXPECT_THROW(GetParam().save(Pattern(2, 2), "/dev/full"), EFileError);
+}
+
+// A write cut short by the file-size limit fails with the system's reason
+// and leaves no partial file.  The limit is set in a child process, which
+// reports through its exit status: 0 when the writer failed as it should,
+// 1 when it wrote the file, 2 when it failed with another message.
+TEST_P(WriterFailure, ACutShortFileIsRemoved) {
+  testing::TempDir dir;
+  const std::string path = dir / "cut.img";
+  const std::string expected =
+      "Cannot create file \"" + path + "\". " + std::strerror(EFBIG);
+  const Bitmap picture = Noise(100, 100, 3);  // about 30,000 bytes in any form
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0) << std::strerror(errno);
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 1000;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+    try {
+      GetParam().save(picture, path);
+    } catch (const EFileError& e) {
+      ::_exit(e.Message() == expected ? 0 : 2);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "the writer was killed";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrote the file, 2: another message, 3: no limit";
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_P(WriterFailure, EmptyPictureIsRefused) {
