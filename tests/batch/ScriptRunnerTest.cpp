@@ -29,7 +29,7 @@ using fillfront::testing::ReadFile;
 using fillfront::testing::TempDir;
 using fillfront::testing::WriteFile;
 using testing::Lines;
-using testing::ReadStoredRgbPng;
+using testing::ReadRgbPng;
 using testing::RunResult;
 using testing::RunText;
 
@@ -362,7 +362,7 @@ TEST_F(ScriptRunnerTest, ConfidenceHeatMapHasACellPerPixelInViridis) {
   const std::string png = dir / "confidence.png";
   ASSERT_EQ(RunText(OpenAndOutline() + "analyse\nsave-confidence " + png + "\n").status,
             kExitSuccess);
-  const Bitmap map = ReadStoredRgbPng(ReadFile(png));
+  const Bitmap map = ReadRgbPng(ReadFile(png));
   ASSERT_EQ(map.Width(), 20);
   ASSERT_EQ(map.Height(), 20);
   constexpr TColor kViridisZero = RGB(0x44, 0x01, 0x54);
