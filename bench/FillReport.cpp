@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <numeric>
+#include <set>
 #include <string>
 
 #include "FillMetrics.h"
@@ -110,6 +111,7 @@ SetResult RunSet(const std::vector<Case>& cases, const std::vector<Peer>& peers,
   if (!o.picture.empty())
     sheet = Bitmap(columns * (o.tile + 4), static_cast<int>(cases.size()) * (o.tile + 4), kWhite);
 
+  std::set<std::string> warmed;
   std::printf("| case | picture | hole | method | PSNR (dB) | SSIM | texture | fill time (s) | memory added |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|\n");
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -131,9 +133,9 @@ SetResult RunSet(const std::vector<Case>& cases, const std::vector<Peer>& peers,
     Score ours;
     if (f.ok) {
       ours = Measure(f.result, c.truth, f.hole, f.seconds, f.residentMb);
-      ours.note = f.residentMeasured ? "+" + Cell(f.residentMb, "%.1f") + " MB resident, +" +
-                                           Cell(f.heapMb, "%.1f") + " MB heap"
-                                     : "+" + Cell(f.heapMb, "%.1f") + " MB heap";
+      ours.note = f.residentMeasured
+                      ? Cell(f.residentMb, "%+.1f") + " MB resident, " + Cell(f.heapMb, "%+.1f") + " MB heap"
+                      : Cell(f.heapMb, "%+.1f") + " MB heap";
       r.ourCpu.push_back(f.cpuSeconds);
       r.residentMeasured = r.residentMeasured && f.residentMeasured;
       if (f.residentMb > r.mostResidentMb) {
@@ -163,7 +165,10 @@ SetResult RunSet(const std::vector<Case>& cases, const std::vector<Peer>& peers,
       if (!runsHere(p)) {
         s.note = "not run (first " + std::to_string(p.maxCases) + " cases only)";
       } else {
-        const PeerRun run = RunPeer(p, dir, o.repeat, o.peerTimeout);
+        // The first run of a peer reads its program from the disk: one run
+        // without the fill beforehand keeps that out of the times.
+        const bool first = warmed.insert(p.name).second;
+        const PeerRun run = RunPeer(p, dir, o.repeat, o.peerTimeout, first);
         s.status = run.status;
         s.seconds = run.seconds;
         if (run.status == PeerStatus::Ok &&
@@ -172,7 +177,7 @@ SetResult RunSet(const std::vector<Case>& cases, const std::vector<Peer>& peers,
           s.note = "output of another size";
         } else if (run.status == PeerStatus::Ok) {
           s = Measure(run.result, c.truth, f.hole, run.seconds, run.extraMb);
-          s.note = "+" + Cell(run.extraMb, "%.1f") + " MB peak";
+          s.note = Cell(run.extraMb, "%+.1f") + " MB peak";
           if (!o.picture.empty()) tile = Tile(run.result, tileBox, o.tile);
         }
         PrintScoreRow(c, percent, p.name, s);
@@ -204,6 +209,12 @@ std::string TimeCell(const Score& s) {
   return "";
 }
 
+// How many times as fast as `theirs` `ours` is.
+std::string SpeedUp(double theirs, double ours) {
+  const double ratio = theirs / std::max(ours, 1e-3);
+  return Cell(ratio, ratio < 1 ? "%.2f" : "%.1f") + " x";
+}
+
 void PrintSummary(const SetResult& r, const std::vector<Case>& cases) {
   const auto gmic = r.scores.find(kGmic);
   std::vector<std::size_t> all(cases.size()), twelve;
@@ -214,7 +225,7 @@ void PrintSummary(const SetResult& r, const std::vector<Case>& cases) {
   std::printf("\n| method | cases | PSNR mean (dB) | PSNR >= G'MIC's | SSIM mean | texture ratio mean | "
               "fill time median (s) | memory added median (MB) |");
   for (std::size_t i : twelve) std::printf(" %s (s) |", cases[i].name.c_str());
-  if (gmic != r.scores.end()) std::printf(" speed-up over G'MIC (median) |");
+  if (gmic != r.scores.end()) std::printf(" speed-up over G'MIC (ratio of medians) |");
   std::printf("\n|---|---|---|---|---|---|---|---|");
   for (std::size_t k = 0; k < twelve.size(); ++k) std::printf("---|");
   if (gmic != r.scores.end()) std::printf("---|");
@@ -222,7 +233,7 @@ void PrintSummary(const SetResult& r, const std::vector<Case>& cases) {
 
   auto row = [&](const std::string& label, const std::string& m, const std::vector<std::size_t>& subset) {
     const std::vector<Score>& scores = r.scores.at(m);
-    std::vector<double> psnr, ssim, texture, seconds, memory, speedup;
+    std::vector<double> psnr, ssim, texture, seconds, memory, ownTimes, gmicTimes;
     int atLeastGmic = 0, compared = 0;
     for (std::size_t i : subset) {
       const Score& s = scores[i];
@@ -235,7 +246,8 @@ void PrintSummary(const SetResult& r, const std::vector<Case>& cases) {
       if (gmic != r.scores.end() && gmic->second[i].Ok()) {
         ++compared;
         if (s.psnr >= gmic->second[i].psnr) ++atLeastGmic;
-        speedup.push_back(gmic->second[i].seconds / std::max(s.seconds, 1e-4));
+        ownTimes.push_back(s.seconds);
+        gmicTimes.push_back(gmic->second[i].seconds);
       }
     }
     std::string count = std::to_string(psnr.size());
@@ -252,7 +264,9 @@ void PrintSummary(const SetResult& r, const std::vector<Case>& cases) {
     for (std::size_t i : twelve)
       std::printf(" %s |", std::find(subset.begin(), subset.end(), i) == subset.end() ? "–" : TimeCell(scores[i]).c_str());
     if (gmic != r.scores.end())
-      std::printf(" %s |", m == kGmic || speedup.empty() ? "–" : (Cell(Median(speedup), "%.1f") + " x").c_str());
+      std::printf(" %s |", m == kGmic || ownTimes.empty()
+                               ? "–"
+                               : SpeedUp(Median(gmicTimes), Median(ownTimes)).c_str());
     std::printf("\n");
   };
   for (const std::string& m : r.methods) {
@@ -322,7 +336,7 @@ void Scaling(const std::vector<Photo>& samples, const BenchOptions& o, const std
     if (gmic) {
       const fs::path dir = o.work / ("scaling-" + Cell(fraction * 100, "%.1f"));
       WritePeerInputs(Damaged(c.truth, f.hole), f.hole, dir, false);
-      const PeerRun run = RunPeer(*gmic, dir, o.repeat, o.peerTimeout);
+      const PeerRun run = RunPeer(*gmic, dir, o.repeat, o.peerTimeout, fraction == 0.005);
       Score s;
       s.status = run.status;
       s.seconds = run.seconds;

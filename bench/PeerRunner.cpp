@@ -89,13 +89,14 @@ void WritePeerInputs(const Bitmap& damaged, const HoleMask& hole, const fs::path
   }
 }
 
-PeerRun RunPeer(const Peer& peer, const fs::path& dir, int repeat, double timeoutSeconds) {
+PeerRun RunPeer(const Peer& peer, const fs::path& dir, int repeat, double timeoutSeconds, bool warmUp) {
   const char* ext = peer.png ? ".png" : ".bmp";
   const fs::path in = dir / (std::string("damaged") + ext), mask = dir / (std::string("mask") + ext);
   const fs::path out = dir / OutputName(peer), none = dir / (std::string("none") + ext);
   PeerRun run;
   double with = 1e9, without = 1e9;
   long withKb = 0, withoutKb = 0;
+  if (warmUp) RunProcess(Substitute(peer.without, in, mask, none), "", true, timeoutSeconds);
   for (int i = 0; i < repeat; ++i) {
     fs::remove(out);
     const Run r = RunProcess(Substitute(peer.fill, in, mask, out), "", true, timeoutSeconds);

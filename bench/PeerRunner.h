@@ -48,6 +48,8 @@ void WritePeerInputs(const Bitmap& damaged, const HoleMask& hole, const std::fil
 
 // Runs the peer on the inputs in dir, each run `repeat` times; a run with
 // the fill still going after timeoutSeconds is stopped and reported so.
-PeerRun RunPeer(const Peer& peer, const std::filesystem::path& dir, int repeat, double timeoutSeconds);
+// With warmUp, one untimed run without the fill goes first.
+PeerRun RunPeer(const Peer& peer, const std::filesystem::path& dir, int repeat, double timeoutSeconds,
+                bool warmUp = false);
 
 }  // namespace fillfront
