@@ -70,6 +70,30 @@ struct FillOptions {
   double dataFloor = 1.0;
   // How many of the best source patches are averaged into the hole (1 to 8).
   int blend = 4;
+
+  // The coarse-to-fine fill of the whole picture (PictureFill.h).
+  // The hole's larger side at the coarsest level, in that level's pixels,
+  // is at most this: levels are added until it is.
+  int coarsestHoleSide = 32;
+  // The context around the hole: its bounding box grown on every side by
+  // this share of its larger side, and at least by minMargin pixels.
+  double marginShare = 0.5;
+  int minMargin = 48;
+  // The patches that refine the finer levels are 2 * refineRadius + 1
+  // pixels square (1 to 4).
+  int refineRadius = 3;
+  // Rounds of search and vote per finer level, at most: fewer once the
+  // estimate settles (its mean change per channel under settleChange).
+  int refineRounds = 4;
+  double settleChange = 0.5;
+  // Search passes per round, and over the coarsest level's fill.
+  int searchPasses = 2;
+  int coarsestPasses = 4;
+  // The finest level's last vote takes the nearest patch alone.
+  bool nearestAtFinest = false;
+  // Threads for the finer levels; 0: one per core.  Any number gives the
+  // same bytes.
+  unsigned refineThreads = 0;
 };
 
 enum class FillOutcome {

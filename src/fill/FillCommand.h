@@ -12,11 +12,11 @@ inline constexpr const char* kNothingRemovedMessage = "請先圈選並刮除要�
 inline constexpr const char* kNothingToFillMessage = "沒有需要填補的區域";
 inline constexpr const char* kNoSourcePatchMessage = "找不到完整的 9 × 9 來源區塊，無法填補";
 
-// The hole of the workspace: the pixels that the last removal painted white
-// plus the exactly red pixels of the result view, over the part of the
-// working area that the result view's bitmap holds (row after row,
-// width x height).  Nothing when nothing was removed since the last open or
-// clear.
+// The part of the hole that the result view shows: the hole over the whole
+// working area (what the last removal painted white or would paint in a
+// view as large as the picture, and the outline) cut to the result view's
+// bitmap (row after row, width x height).  Nothing when nothing was removed
+// since the last open or clear.
 struct Hole {
   int width = 0;
   int height = 0;
@@ -25,7 +25,15 @@ struct Hole {
 };
 std::optional<Hole> HoleOf(Workspace& ws);
 
-// The fill command: fills the hole of the result view and says "填補完成".
+// The whole picture (W x H) as the last removal and fill leave it: after a
+// fill, the filled picture; after a removal and before a fill, the source
+// view's picture with the hole white and the outline red.  Nothing before
+// any removal since the last open or clear.
+std::optional<Bitmap> FilledPicture(Workspace& ws);
+
+// The fill command: fills the hole over the whole picture, coarse to fine
+// (PictureFill.h), keeps the filled picture in ws.filled, shows its part in
+// the result view (only the hole's pixels change there) and says "填補完成".
 // Without a picture ("請先開啟影像檔案"), without a removal, with nothing
 // left to fill, or without a 9 x 9 source patch it shows why and changes
 // nothing.  A filled hole is known picture from then on.  The fill order

@@ -74,6 +74,7 @@ void OpenCommand(Workspace& ws, Host& host) {
   // wrong size.  The removed region belongs to the picture that goes.
   ws.grid.reset();
   ws.removed.reset();
+  ws.filled.reset();
   if (early && early->Width() == w && early->Height() == h) {
     ws.grid = early->Finish();
   } else {

@@ -32,12 +32,19 @@ struct FrontStep {
 
 // The pixels that the last region removal painted white, row after row over
 // `width` x `height` (the part of the working area that the result view's
-// bitmap holds); 1 = painted.  The fill takes them, with the red outline, as
-// its hole.
+// bitmap holds); 1 = painted.  Beside them, the hole over the whole working
+// area (`holeWidth` x `holeHeight`, row after row; 1 = hole): the pixels
+// that the removal's passes would paint white in a result view as large as
+// the picture, plus the red pixels of the source view.  Within the result
+// view the two agree: there the hole is the painted pixels and the red
+// ones.  The fill fills the hole and clears it.
 struct RemovedRegion {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> painted;
+  int holeWidth = 0;
+  int holeHeight = 0;
+  std::vector<std::uint8_t> hole;
 };
 
 // One patch that the last fill placed: the front pixel it was centred on,
@@ -59,6 +66,12 @@ struct FillStep {
 // the fill found it and as it left it, the placed patches in order, and for each pixel of
 // the filled area (width x height, row after row) the step that filled it
 // (from 1; 0 = known before the fill).
+//
+// A fill of the whole picture records so its coarsest level, whose pixel
+// (x, y) covers the picture's `scale` x `scale` pixels from
+// (originX + x * scale, originY + y * scale); `levels` holds the area it
+// worked on as each level left it, coarsest first, each at its own
+// resolution (the last at the picture's).
 struct FillRecord {
   Bitmap before;
   Bitmap after;
@@ -66,6 +79,10 @@ struct FillRecord {
   int width = 0;
   int height = 0;
   std::vector<std::int32_t> filledAt;
+  int originX = 0;
+  int originY = 0;
+  int scale = 1;
+  std::vector<Bitmap> levels;
 };
 
 inline constexpr int kViewLayoutWidth = 342;
@@ -91,6 +108,9 @@ struct Workspace {
   // What the last removal painted; nothing since an open or a clear.
   std::optional<RemovedRegion> removed;
   FillRecord lastFill;  // the last fill that filled anything
+  // The whole picture (W x H) with the hole filled, as the last fill left
+  // it; nothing until a fill since the last open, clear or removal.
+  std::optional<Bitmap> filled;
 
   // The working size: the source view's size.
   int W() const { return Image1.Width(); }

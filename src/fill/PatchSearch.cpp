@@ -1,0 +1,247 @@
+#include "PatchSearch.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace fillfront {
+
+namespace {
+
+// SplitMix64: a small generator whose whole state is one number, so that
+// each band of each pass can start its own from the pass's seed.
+struct Random {
+  std::uint64_t state;
+  std::uint64_t Next() {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  // Uniform in [-r, r].
+  int Within(int r) { return static_cast<int>(Next() % (2 * static_cast<std::uint64_t>(r) + 1)) - r; }
+  std::size_t Below(std::size_t n) { return static_cast<std::size_t>(Next() % n); }
+};
+
+std::uint64_t Mix(std::uint64_t seed, std::uint64_t a) {
+  Random r{seed ^ (a * 0xD1B54A32D192ED03ull)};
+  return r.Next();
+}
+
+constexpr std::uint8_t kSource = 1;
+constexpr std::uint8_t kTarget = 2;
+
+}  // namespace
+
+std::uint32_t PatchSsd(const TColor* a, const TColor* b, std::size_t stride, int side,
+                       std::uint32_t bound) {
+  const __m128i zero = _mm_setzero_si128();
+  const int chunks = (side + 3) / 4;
+  const int tail = side - 4 * (chunks - 1);  // pixels of the last chunk that count
+  const __m128i tailMask = _mm_set_epi32(tail > 3 ? -1 : 0, tail > 2 ? -1 : 0, tail > 1 ? -1 : 0, -1);
+  __m128i sum = zero;
+  for (int row = 0; row < side; ++row) {
+    const TColor* pa = a + row * stride;
+    const TColor* pb = b + row * stride;
+    for (int k = 0; k < chunks; ++k) {
+      __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + 4 * k));
+      __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + 4 * k));
+      if (k == chunks - 1) {
+        va = _mm_and_si128(va, tailMask);
+        vb = _mm_and_si128(vb, tailMask);
+      }
+      const __m128i dlo = _mm_sub_epi16(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
+      const __m128i dhi = _mm_sub_epi16(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
+      sum = _mm_add_epi32(sum, _mm_add_epi32(_mm_madd_epi16(dlo, dlo), _mm_madd_epi16(dhi, dhi)));
+    }
+    __m128i total = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(2, 3, 0, 1)));
+    const auto partial = static_cast<std::uint32_t>(_mm_cvtsi128_si32(total));
+    if (partial > bound || row == side - 1) return partial;
+  }
+  return 0;
+}
+
+PatchSearch::PatchSearch(const FillLevel& level, int radius) : level_(level), radius_(radius) {
+  const int w = level.width, h = level.height, side = 2 * radius + 1;
+  valid_.assign(static_cast<std::size_t>(w) * h, 0);
+  if (w < side || h < side) return;
+  // Hole pixels counted down each column over the last `side` rows, then
+  // along the row over `side` columns.
+  std::vector<int> column(static_cast<std::size_t>(w), 0);
+  std::vector<std::uint8_t> kind(static_cast<std::size_t>(w) * h, 0);
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* hole = level.hole.data() + level.Index(0, y);
+    const std::uint8_t* gone = y >= side ? level.hole.data() + level.Index(0, y - side) : nullptr;
+    for (int x = 0; x < w; ++x) column[x] += hole[x] - (gone != nullptr ? gone[x] : 0);
+    if (y < side - 1) continue;
+    const int cy = y - radius;
+    int holes = 0;
+    for (int x = 0; x < w; ++x) {
+      holes += column[x];
+      if (x >= side) holes -= column[x - side];
+      if (x < side - 1) continue;
+      const int cx = x - radius;
+      const std::size_t i = level.Index(cx, cy);
+      if (holes == 0) {
+        kind[i] = kSource;
+        valid_[i] = 1;
+        sources_.push_back(static_cast<std::int32_t>(i));
+      } else {
+        kind[i] = kTarget;
+        x0 = std::min(x0, cx);
+        x1 = std::max(x1, cx);
+        y0 = std::min(y0, cy);
+        y1 = std::max(y1, cy);
+      }
+    }
+  }
+  if (x1 < 0) return;
+  tx0_ = x0;
+  ty0_ = y0;
+  tw_ = x1 - x0 + 1;
+  th_ = y1 - y0 + 1;
+  const std::int32_t first = sources_.empty() ? -1 : sources_.front();
+  field_.assign(static_cast<std::size_t>(tw_) * th_, -1);
+  distance_.assign(field_.size(), std::numeric_limits<std::uint32_t>::max());
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      if (kind[level.Index(x, y)] == kTarget) {
+        field_[Slot(x, y)] = first;
+        ++targetCount_;
+      }
+}
+
+std::int32_t PatchSearch::SourceOf(int x, int y) const {
+  return InTargetBox(x, y) ? field_[Slot(x, y)] : -1;
+}
+
+std::uint32_t PatchSearch::DistanceOf(int x, int y) const {
+  return InTargetBox(x, y) ? distance_[Slot(x, y)] : std::numeric_limits<std::uint32_t>::max();
+}
+
+std::uint32_t PatchSearch::Distance(int tx, int ty, std::int32_t source, std::uint32_t bound) const {
+  const std::size_t w = static_cast<std::size_t>(level_.width);
+  const std::size_t s = static_cast<std::size_t>(source) - radius_ * w - radius_;
+  return PatchSsd(level_.colours.data() + level_.Index(tx - radius_, ty - radius_),
+                  level_.colours.data() + s, w, 2 * radius_ + 1, bound);
+}
+
+void PatchSearch::SeedRandom(std::uint64_t seed) {
+  if (sources_.empty()) return;
+  Random random{seed};
+  for (std::int32_t& s : field_)
+    if (s >= 0) s = sources_[random.Below(sources_.size())];
+}
+
+void PatchSearch::SeedFrom(const PatchSearch& coarser, std::uint64_t seed) {
+  if (sources_.empty()) return;
+  Random random{seed};
+  const int w = level_.width, h = level_.height;
+  const int cw = coarser.level_.width;
+  for (int y = ty0_; y < ty0_ + th_; ++y)
+    for (int x = tx0_; x < tx0_ + tw_; ++x) {
+      std::int32_t& s = field_[Slot(x, y)];
+      if (s < 0) continue;
+      const int px = x / 2, py = y / 2;
+      const std::int32_t parent = coarser.SourceOf(px, py);
+      std::int32_t chosen = -1;
+      if (parent >= 0) {
+        const int sx = x + 2 * (parent % cw - px), sy = y + 2 * (parent / cw - py);
+        if (sx >= radius_ && sy >= radius_ && sx < w - radius_ && sy < h - radius_ &&
+            valid_[level_.Index(sx, sy)])
+          chosen = static_cast<std::int32_t>(level_.Index(sx, sy));
+      }
+      s = chosen >= 0 ? chosen : sources_[random.Below(sources_.size())];
+    }
+}
+
+void PatchSearch::Refresh(RowWorkers& workers) {
+  if (sources_.empty()) return;
+  workers.Reduce<int>(
+      ty0_, ty0_ + th_, 0,
+      [&](int y, int&, std::vector<float>&) {
+        for (int x = tx0_; x < tx0_ + tw_; ++x) {
+          const std::size_t slot = Slot(x, y);
+          if (field_[slot] >= 0)
+            distance_[slot] = Distance(x, y, field_[slot], std::numeric_limits<std::uint32_t>::max());
+        }
+      },
+      [](int, int) { return 0; });
+}
+
+void PatchSearch::Pass(int band, bool forwards, std::uint64_t seed) {
+  Random random{Mix(seed, static_cast<std::uint64_t>(band))};
+  const int w = level_.width, h = level_.height;
+  const int step = forwards ? 1 : -1;
+  const int rowBegin = ty0_ + band * kSearchBandRows;
+  const int rowEnd = std::min(ty0_ + th_, rowBegin + kSearchBandRows);
+  const int searchRadius = std::max(w, h);
+  for (int k = 0; k < rowEnd - rowBegin; ++k) {
+    const int y = forwards ? rowBegin + k : rowEnd - 1 - k;
+    for (int j = 0; j < tw_; ++j) {
+      const int x = forwards ? tx0_ + j : tx0_ + tw_ - 1 - j;
+      const std::size_t slot = Slot(x, y);
+      std::int32_t best = field_[slot];
+      if (best < 0) continue;
+      std::uint32_t bestDistance = distance_[slot];
+      const auto tryCandidate = [&](int sx, int sy) {
+        if (sx < radius_ || sy < radius_ || sx >= w - radius_ || sy >= h - radius_) return;
+        const auto candidate = static_cast<std::int32_t>(level_.Index(sx, sy));
+        if (candidate == best || !valid_[static_cast<std::size_t>(candidate)]) return;
+        const std::uint32_t d = Distance(x, y, candidate, bestDistance);
+        if (d < bestDistance) {
+          best = candidate;
+          bestDistance = d;
+        }
+      };
+      // Propagation: the neighbours visited before, their sources shifted
+      // back by the step between them.
+      const int nx = x - step, ny = y - step;
+      if (InTargetBox(nx, y)) {
+        const std::int32_t n = field_[Slot(nx, y)];
+        if (n >= 0) tryCandidate(n % w + step, n / w);
+      }
+      if (InTargetBox(x, ny)) {
+        const std::int32_t n = field_[Slot(x, ny)];
+        if (n >= 0) tryCandidate(n % w, n / w + step);
+      }
+      // Random search around the best so far, in squares halving in size.
+      for (int r = searchRadius; r >= 1; r /= 2) {
+        const int bx = best % w, by = best / w;
+        tryCandidate(std::clamp(bx + random.Within(r), radius_, w - 1 - radius_),
+                     std::clamp(by + random.Within(r), radius_, h - 1 - radius_));
+      }
+      field_[slot] = best;
+      distance_[slot] = bestDistance;
+    }
+  }
+}
+
+void PatchSearch::Improve(int passes, std::uint64_t seed, RowWorkers& workers) {
+  if (sources_.empty() || targetCount_ == 0) return;
+  const int bands = (th_ + kSearchBandRows - 1) / kSearchBandRows;
+  for (int pass = 0; pass < passes; ++pass) {
+    const bool forwards = pass % 2 == 0;
+    const std::uint64_t passSeed = Mix(seed, static_cast<std::uint64_t>(pass) + 1);
+    for (int parity = 0; parity < 2; ++parity) {
+      const int count = (bands - parity + 1) / 2;
+      workers.Reduce<int>(
+          0, count, 0,
+          [&](int k, int&, std::vector<float>&) { Pass(2 * k + parity, forwards, passSeed); },
+          [](int, int) { return 0; });
+    }
+  }
+}
+
+std::vector<std::uint32_t> PatchSearch::TargetDistances() const {
+  std::vector<std::uint32_t> d;
+  d.reserve(targetCount_);
+  for (std::size_t i = 0; i < field_.size(); ++i)
+    if (field_[i] >= 0) d.push_back(distance_[i]);
+  return d;
+}
+
+}  // namespace fillfront

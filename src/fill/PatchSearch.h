@@ -1,0 +1,96 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "Pyramid.h"
+#include "RowWorkers.h"
+
+namespace fillfront {
+
+// Nearest source patches for the patches of one level that overlap its
+// hole, found by randomised search with propagation, after Barnes,
+// Shechtman, Finkelstein and Goldman, "PatchMatch" (SIGGRAPH 2009).
+//
+// A patch is the square of side 2 * radius + 1 around its centre; only
+// centres whose patch lies wholly inside the level count.  Targets are the
+// centres whose patch holds a hole pixel; sources those whose patch holds
+// none.  The distance of two patches is the sum, over their pixels, of the
+// squared differences of R, G and B (a hole pixel counts with its current
+// estimate).  Every target keeps one source: its nearest found so far.
+//
+// A pass visits the targets in rows, forwards (left to right, top to
+// bottom) on even passes and backwards on odd ones.  Each target tries the
+// sources of its two neighbours visited before it, shifted by one pixel
+// (propagation), then sources at random offsets from its own within a
+// square that halves from the whole level down to one pixel (random
+// search), and keeps whichever is nearer.  Rows are taken in bands of
+// kSearchBandRows; the even bands run first (in parallel), then the odd
+// ones, so a band never reads a neighbour that another thread is writing:
+// the result is the same for any number of threads.  The random offsets
+// come from a generator seeded by the pass's seed and the band.
+class PatchSearch {
+ public:
+  static constexpr int kSearchBandRows = 16;
+
+  // `level` must outlive the search; its colours may change between
+  // passes (Refresh re-measures the distances).
+  PatchSearch(const FillLevel& level, int radius);
+
+  int Radius() const { return radius_; }
+  bool HasSource() const { return !sources_.empty(); }
+  bool HasTarget() const { return targetCount_ > 0; }
+
+  // Every target takes a source drawn at random.
+  void SeedRandom(std::uint64_t seed);
+  // Every target takes the source of the coarser level's target that
+  // covers it, scaled up (the same offset, doubled); where that is no
+  // source at this level, one drawn at random.
+  void SeedFrom(const PatchSearch& coarser, std::uint64_t seed);
+  // Measures every target's distance to its source again.
+  void Refresh(RowWorkers& workers);
+  // `passes` passes of propagation and random search.
+  void Improve(int passes, std::uint64_t seed, RowWorkers& workers);
+
+  // The source centre of the target centred at (x, y), as an index of the
+  // level (y * width + x); -1 when (x, y) is no target.
+  std::int32_t SourceOf(int x, int y) const;
+  std::uint32_t DistanceOf(int x, int y) const;
+  bool IsTarget(int x, int y) const { return SourceOf(x, y) >= 0; }
+  bool IsSource(int x, int y) const { return valid_[level_.Index(x, y)] != 0; }
+
+  // The box that holds every target centre (right and bottom exclusive).
+  Rect TargetBox() const { return {tx0_, ty0_, tx0_ + tw_, ty0_ + th_}; }
+  // The targets' distances, for weighting a vote.
+  std::vector<std::uint32_t> TargetDistances() const;
+
+ private:
+  std::size_t Slot(int x, int y) const {
+    return static_cast<std::size_t>(y - ty0_) * tw_ + static_cast<std::size_t>(x - tx0_);
+  }
+  bool InTargetBox(int x, int y) const {
+    return x >= tx0_ && y >= ty0_ && x < tx0_ + tw_ && y < ty0_ + th_;
+  }
+  std::uint32_t Distance(int tx, int ty, std::int32_t source, std::uint32_t bound) const;
+  void Pass(int band, bool forwards, std::uint64_t seed);
+
+  const FillLevel& level_;
+  int radius_;
+  // 1 where a source is centred, over the whole level.
+  std::vector<std::uint8_t> valid_;
+  std::vector<std::int32_t> sources_;  // every source centre, as an index
+  // Targets lie in the box [tx0, tx0 + tw) x [ty0, ty0 + th); per pixel of
+  // the box its source (-1: no target) and the distance to it.
+  int tx0_ = 0, ty0_ = 0, tw_ = 0, th_ = 0;
+  std::vector<std::int32_t> field_;
+  std::vector<std::uint32_t> distance_;
+  std::size_t targetCount_ = 0;
+};
+
+// The distance of the patches of side `side` whose top-left pixels are `a`
+// and `b`, both in rows `stride` pixels apart; reads up to three pixels
+// past each patch row.  Stops early, with a value above `bound`, once the
+// sum exceeds `bound`.
+std::uint32_t PatchSsd(const TColor* a, const TColor* b, std::size_t stride, int side,
+                       std::uint32_t bound);
+
+}  // namespace fillfront

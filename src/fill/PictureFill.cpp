@@ -1,0 +1,256 @@
+#include "PictureFill.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+#include "PatchSearch.h"
+#include "PatchVote.h"
+#include "Pyramid.h"
+#include "RowWorkers.h"
+#include "grid/Grid.h"
+
+namespace fillfront {
+
+namespace {
+
+constexpr int kExemplarSide = 2 * kFillPatchRadius + 1;
+constexpr std::uint64_t kSeed = 0x66696C6C66726F6Eull;
+
+Bitmap ToBitmap(const FillLevel& level) {
+  Bitmap b(level.width, level.height);
+  for (int y = 0; y < level.height; ++y) std::copy_n(level.Row(y), level.width, b.Row(y));
+  return b;
+}
+
+// Whether some 9 x 9 patch of the level lies wholly outside its hole.
+bool HasExemplarSource(const FillLevel& level) {
+  const int w = level.width, h = level.height;
+  if (w < kExemplarSide || h < kExemplarSide) return false;
+  std::vector<int> column(static_cast<std::size_t>(w), 0);
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* hole = level.hole.data() + level.Index(0, y);
+    const std::uint8_t* gone =
+        y >= kExemplarSide ? level.hole.data() + level.Index(0, y - kExemplarSide) : nullptr;
+    for (int x = 0; x < w; ++x) column[x] += hole[x] - (gone != nullptr ? gone[x] : 0);
+    if (y < kExemplarSide - 1) continue;
+    int holes = 0;
+    for (int x = 0; x < w; ++x) {
+      holes += column[x];
+      if (x >= kExemplarSide) holes -= column[x - kExemplarSide];
+      if (x >= kExemplarSide - 1 && holes == 0) return true;
+    }
+  }
+  return false;
+}
+
+struct Area {
+  int x0 = 0, y0 = 0, width = 0, height = 0;
+};
+
+class PictureFiller {
+ public:
+  PictureFiller(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
+                const FillOptions& options, const PictureProgress& progress)
+      : picture_(picture),
+        hole_(hole),
+        options_(options),
+        progress_(progress),
+        workers_(options.refineThreads) {}
+
+  // Finds the area and the levels; false when no level count and margin
+  // give the coarsest level a source patch.
+  bool Plan(const Rect& box);
+  const Rect& HoleBox() const { return holeBox_; }
+  void Run(Bitmap& filled, FillRecord& record);
+
+ private:
+  void BuildLevels(const Area& area, int coarsest);
+  // Writes `level`'s estimate of the hole pixels within the picture's
+  // rectangle `r` into the filled picture and reports it.
+  void Show(const FillLevel& level, int scale, Rect r);
+
+  const Bitmap& picture_;
+  const std::vector<std::uint8_t>& hole_;
+  const FillOptions& options_;
+  const PictureProgress& progress_;
+  RowWorkers workers_;
+  Area area_;
+  Rect holeBox_;
+  std::vector<FillLevel> levels_;  // finest first
+  Bitmap* filled_ = nullptr;
+};
+
+void PictureFiller::BuildLevels(const Area& area, int coarsest) {
+  levels_.clear();
+  levels_.push_back(CropLevel(picture_, hole_, area.x0, area.y0, area.width, area.height));
+  for (int l = 1; l <= coarsest; ++l) levels_.push_back(Downsample(levels_.back()));
+  area_ = area;
+}
+
+bool PictureFiller::Plan(const Rect& box) {
+  holeBox_ = box;
+  const int W = picture_.Width(), H = picture_.Height();
+  const int side = std::max(box.right - box.left, box.bottom - box.top);
+  int coarsest = 0;
+  while (coarsest < 16 && (side + (1 << coarsest) - 1) >> coarsest > options_.coarsestHoleSide)
+    ++coarsest;
+  long long margin = std::max<long long>(
+      options_.minMargin, static_cast<long long>(options_.marginShare * side + 0.5));
+  for (;;) {
+    Area area;
+    area.x0 = static_cast<int>(std::max<long long>(0, box.left - margin));
+    area.y0 = static_cast<int>(std::max<long long>(0, box.top - margin));
+    area.width = static_cast<int>(std::min<long long>(W, box.right + margin)) - area.x0;
+    area.height = static_cast<int>(std::min<long long>(H, box.bottom + margin)) - area.y0;
+    // A level must keep a few patches across.
+    while (coarsest > 0 && ((area.width >> coarsest) < 2 * kExemplarSide ||
+                            (area.height >> coarsest) < 2 * kExemplarSide))
+      --coarsest;
+    BuildLevels(area, coarsest);
+    if (HasExemplarSource(levels_.back())) return true;
+    const bool whole = area.width == W && area.height == H;
+    if (!whole) {
+      margin *= 2;
+    } else if (coarsest > 0) {
+      --coarsest;
+    } else {
+      levels_.clear();
+      return false;
+    }
+  }
+}
+
+void PictureFiller::Show(const FillLevel& level, int scale, Rect r) {
+  if (!progress_) return;
+  // Only hole pixels change.
+  r.left = std::max(r.left, holeBox_.left);
+  r.top = std::max(r.top, holeBox_.top);
+  r.right = std::min(r.right, holeBox_.right);
+  r.bottom = std::min(r.bottom, holeBox_.bottom);
+  if (r.Empty()) return;
+  const std::size_t W = static_cast<std::size_t>(picture_.Width());
+  for (int y = r.top; y < r.bottom; ++y) {
+    TColor* out = filled_->Row(y);
+    const std::uint8_t* hole = hole_.data() + y * W;
+    const TColor* in = level.Row((y - area_.y0) / scale);
+    for (int x = r.left; x < r.right; ++x)
+      if (hole[x]) out[x] = in[(x - area_.x0) / scale];
+  }
+  progress_(r);
+}
+
+void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
+  filled_ = &filled;
+  const int coarsest = static_cast<int>(levels_.size()) - 1;
+  const int scale = 1 << coarsest;
+
+  // The coarsest level: the front-driven fill, with a grid of its own.
+  FillLevel& top = levels_.back();
+  Bitmap coarse = ToBitmap(top);
+  // White, as removal leaves a hole: the fill never reads it, and its
+  // record shows it so.
+  for (int y = 0; y < top.height; ++y)
+    for (int x = 0; x < top.width; ++x)
+      if (top.hole[top.Index(x, y)]) coarse.SetPixel(x, y, kWhite);
+  std::unique_ptr<Grid> grid = Grid::Build(top.width, top.height);
+  FillOptions exemplar = options_;
+  const FillProgress stepShown = [&](const Rect& c) {
+    // The patch just placed is known now: show it in the picture.
+    for (int y = c.top; y < c.bottom; ++y)
+      for (int x = c.left; x < c.right; ++x) top.colours[top.Index(x, y)] = coarse.Pixel(x, y);
+    Show(top, scale,
+         Rect{area_.x0 + c.left * scale, area_.y0 + c.top * scale, area_.x0 + c.right * scale,
+              area_.y0 + c.bottom * scale});
+  };
+  const FillOutcome outcome =
+      ExemplarFill(coarse, top.hole, top.width, top.height, *grid, top.width, top.height, record,
+                   exemplar, progress_ ? stepShown : FillProgress{});
+  if (outcome != FillOutcome::Filled) throw std::logic_error("coarsest level without a source patch");
+  grid.reset();
+  for (int y = 0; y < top.height; ++y) std::copy_n(coarse.Row(y), top.width, top.Row(y));
+  record.originX = area_.x0;
+  record.originY = area_.y0;
+  record.scale = scale;
+  record.levels.clear();
+  record.levels.push_back(ToBitmap(top));
+
+  const int radius = std::clamp(options_.refineRadius, 1, 4);
+  std::unique_ptr<PatchSearch> coarser;
+  if (coarsest > 0) {
+    coarser = std::make_unique<PatchSearch>(top, radius);
+    coarser->SeedRandom(kSeed);
+    coarser->Refresh(workers_);
+    coarser->Improve(options_.coarsestPasses, kSeed + 1, workers_);
+  }
+  for (int l = coarsest - 1; l >= 0; --l) {
+    FillLevel& level = levels_[static_cast<std::size_t>(l)];
+    CarryUp(levels_[static_cast<std::size_t>(l) + 1], level);
+    auto search = std::make_unique<PatchSearch>(level, radius);
+    search->SeedFrom(*coarser, kSeed + 100 * static_cast<std::uint64_t>(l));
+    search->Refresh(workers_);
+    const int rounds = std::max(1, options_.refineRounds);
+    for (int round = 0; round < rounds; ++round) {
+      search->Improve(options_.searchPasses,
+                      kSeed + 100 * static_cast<std::uint64_t>(l) + 1 + round, workers_);
+      VoteOptions vote;
+      const bool last = round == rounds - 1;
+      if (l == 0 && last && options_.nearestAtFinest) vote.kind = VoteKind::Nearest;
+      const double change = Vote(level, *search, vote, workers_);
+      search->Refresh(workers_);
+      Show(level, 1 << l, holeBox_);
+      if (change < options_.settleChange && !(l == 0 && options_.nearestAtFinest && !last)) break;
+    }
+    record.levels.push_back(ToBitmap(level));
+    coarser = std::move(search);
+    // The coarser level is no longer needed.
+    levels_[static_cast<std::size_t>(l) + 1] = FillLevel();
+  }
+
+  // The finest level's estimate is the fill.
+  const FillLevel& finest = levels_.front();
+  for (int y = 0; y < finest.height; ++y) {
+    TColor* out = filled.Row(area_.y0 + y) + area_.x0;
+    const TColor* in = finest.Row(y);
+    const std::uint8_t* hole = finest.hole.data() + finest.Index(0, y);
+    for (int x = 0; x < finest.width; ++x)
+      if (hole[x]) out[x] = in[x];
+  }
+  if (progress_) progress_(holeBox_);
+}
+
+}  // namespace
+
+FillOutcome FillPicture(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
+                        Bitmap& filled, FillRecord& record, const FillOptions& options,
+                        const PictureProgress& progress) {
+  const int W = picture.Width(), H = picture.Height();
+  if (hole.size() != static_cast<std::size_t>(W) * static_cast<std::size_t>(H))
+    throw std::invalid_argument("hole mask of another size than the picture");
+  Rect box{W, H, -1, -1};
+  for (int y = 0; y < H; ++y) {
+    const std::uint8_t* row = hole.data() + static_cast<std::size_t>(y) * W;
+    const std::uint8_t* first = std::find_if(row, row + W, [](std::uint8_t v) { return v != 0; });
+    if (first == row + W) continue;
+    const std::uint8_t* last = row + W - 1;
+    while (*last == 0) --last;
+    box.left = std::min(box.left, static_cast<int>(first - row));
+    box.right = std::max(box.right, static_cast<int>(last - row) + 1);
+    box.top = std::min(box.top, y);
+    box.bottom = y + 1;
+  }
+  if (box.right < 0) {
+    filled = picture;
+    record = FillRecord();
+    return FillOutcome::Filled;
+  }
+  PictureFiller filler(picture, hole, options, progress);
+  if (!filler.Plan(box)) return FillOutcome::NoSourcePatch;
+  filled = picture;
+  FillRecord fresh;
+  filler.Run(filled, fresh);
+  record = std::move(fresh);
+  return FillOutcome::Filled;
+}
+
+}  // namespace fillfront

@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ExemplarFill.h"
+#include "grid/Workspace.h"
+#include "platform/Bitmap.h"
+
+namespace fillfront {
+
+// The hole of a picture filled coarse to fine, at the picture's own
+// resolution, over the hole and some context around it rather than the
+// whole picture:
+//
+// 1. Area: the hole's bounding box grown on every side by a margin
+//    (FillOptions::marginShare of its larger side, at least minMargin),
+//    clipped to the picture.
+// 2. Levels (Pyramid.h): the area at the picture's resolution, then halved
+//    until the hole's larger side is at most coarsestHoleSide; a coarser
+//    pixel is in the hole when any pixel it covers is.  Should the
+//    coarsest level hold no 9 x 9 patch outside its hole, the margin
+//    doubles (up to the whole picture), then levels are dropped.
+// 3. The coarsest level is filled by the front-driven exemplar fill
+//    (ExemplarFill.h: the front, C(p), D(p), the priority order), and a
+//    patch search (PatchSearch.h) finds each of its hole patches' nearest
+//    source in the filled level.
+// 4. Each finer level starts from the coarser one: every hole pixel takes
+//    the colour of the coarser pixel over it, and every hole patch the
+//    coarser patch's source, doubled.  Then rounds of search (propagation
+//    and random search) and vote (PatchVote.h: every hole pixel becomes
+//    the weighted mean of what the patches over it say) until the estimate
+//    settles or refineRounds are done.
+// 5. The finest level's hole pixels go into the filled picture.
+//
+// Only pixels outside the hole are read: the same picture with anything
+// under the hole gives the same bytes.  No pixel outside the hole is
+// written.  Any number of threads gives the same bytes.
+
+// Called when the filled picture has changed within `changed` (picture
+// coordinates, right and bottom exclusive): it then holds the fill's
+// current estimate there (a coarser level's, until the finest is done).
+using PictureProgress = std::function<void(const Rect& changed)>;
+
+// Fills the hole (picture-sized mask, row after row, nonzero = hole) of
+// `picture`.  `filled` becomes the picture with the hole filled; `record`
+// the coarsest level's fill order and each level's result.  With
+// NoSourcePatch nothing is changed.  An empty hole is filled at once.
+FillOutcome FillPicture(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
+                        Bitmap& filled, FillRecord& record, const FillOptions& options = {},
+                        const PictureProgress& progress = {});
+
+}  // namespace fillfront
