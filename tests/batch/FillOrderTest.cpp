@@ -25,7 +25,8 @@ using fillfront::testing::TempDir;
 using testing::Lines;
 
 // A 48 x 40 picture with some texture, and a session that outlines a
-// rectangle and a diamond on it (in rows apart), removes them and fills.
+// square and a diamond on it (in rows apart), removes them and fills: a
+// hole small enough to be filled at one level, the picture's own.
 Bitmap Picture() {
   Bitmap b(48, 40);
   for (int y = 0; y < 40; ++y)
@@ -39,12 +40,13 @@ class FilledSession : public ::testing::Test {
   void SetUp() override {
     SaveBmp24(Picture(), picture);
     for (const std::string& line :
-         {"open " + picture, std::string("stroke 6,24 20,24 20,36 6,36 6,24"),
-          std::string("stroke 36,2 44,10 36,18 28,10 36,2"), std::string("remove"),
+         {"open " + picture, std::string("stroke 8,22 20,22 20,34 8,34 8,22"),
+          std::string("stroke 32,6 38,12 32,18 26,12 32,6"), std::string("remove"),
           std::string("fill")})
       session.Execute(*ParseScriptLine(line));
     ASSERT_EQ(Lines(out.str()), (std::vector<std::string>{kFillDoneMessage}));
     ASSERT_GT(record().steps.size(), 3u);
+    ASSERT_EQ(record().scale, 1);
   }
   const FillRecord& record() const { return session.workspace().lastFill; }
   std::int32_t FilledAt(int x, int y) const {
@@ -84,10 +86,10 @@ TEST_F(FilledSession, TheFirstFrameIsTheHoleWithItsFrontInRed) {
       ASSERT_EQ(frame.Pixel(x, y), front ? kRed : kWhite) << x << "," << y;
       red += front;
     }
-  // The rectangle's 52 outline pixels; the diamond's 32, and the 28 pixels
-  // just inside them (|x - 36| + |y - 10| = 7), which touch the picture
+  // The square's 48 outline pixels; the diamond's 24, and the 20 pixels
+  // just inside them (|x - 32| + |y - 12| = 5), which touch the picture
   // outside only at a corner.
-  EXPECT_EQ(red, 52 + 32 + 28);
+  EXPECT_EQ(red, 48 + 24 + 20);
 }
 
 TEST_F(FilledSession, TheLastFrameIsTheFilledPicture) {
@@ -156,6 +158,55 @@ TEST_F(FilledSession, TheAnimationRunsFromTheHoleToTheFilledPicture) {
   // The frames are stored without loss.
   EXPECT_EQ(frames.front(), FillFrame(record(), 0));
   EXPECT_EQ(frames.back(), record().after);
+}
+
+// A hole too long for one level: the order is the coarsest level's, in
+// the picture's pixels, and the animation, no wider than 1024 pixels, ends
+// on the finest level.
+TEST(FillAcrossLevels, OrderAndAnimationShowThePicture) {
+  TempDir dir;
+  Bitmap wide(1100, 40);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 1100; ++x)
+      wide.SetPixel(x, y, RGB(40 + (x * 5 + y * 3) % 150, 90 + (x + 2 * y) % 60, 100 + (y * 7) % 80));
+  const std::string picture = dir / "wide.bmp";
+  SaveBmp24(wide, picture);
+  std::ostringstream out;
+  ScriptSession session{out, RunOptions{}};
+  for (const std::string& line : {"open " + picture, std::string("stroke 30,16 1070,16 1070,22 30,22 30,16"),
+                                  std::string("remove"), std::string("fill")})
+    session.Execute(*ParseScriptLine(line));
+  ASSERT_EQ(Lines(out.str()), (std::vector<std::string>{kFillDoneMessage}));
+  const FillRecord& r = session.workspace().lastFill;
+  ASSERT_GT(r.scale, 1);
+  ASSERT_GE(r.levels.size(), 2u);
+  // Each level halves the one finer, rounding up.
+  EXPECT_EQ(r.levels.front().Width(), (r.levels.back().Width() + r.scale - 1) / r.scale);
+  EXPECT_EQ(r.levels.front().Height(), (r.levels.back().Height() + r.scale - 1) / r.scale);
+
+  // Every placed patch's centre is a picture pixel of the outlined band or
+  // beside it, a multiple of the scale away from the area's corner.
+  const std::vector<std::string> rows = Lines(FillOrderCsv(r));
+  ASSERT_EQ(rows.size(), r.steps.size() + 1);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    std::stringstream row(rows[i]);
+    std::string step, x, y;
+    std::getline(row, step, ',');
+    std::getline(row, x, ',');
+    std::getline(row, y, ',');
+    const int px = std::stoi(x), py = std::stoi(y);
+    EXPECT_EQ((px - r.originX) % r.scale, 0) << rows[i];
+    EXPECT_EQ((py - r.originY) % r.scale, 0) << rows[i];
+    EXPECT_TRUE(px >= 30 - r.scale && px <= 1070 && py >= 16 - r.scale && py <= 22) << rows[i];
+  }
+
+  const std::string path = dir / "fill.webp";
+  SaveFillAnimation(r, path);
+  const std::vector<Bitmap> frames = DecodeFrames(ReadFile(path));
+  ASSERT_GE(frames.size(), r.levels.size());
+  EXPECT_EQ(frames.front().Width(), kAnimationMaxWidth);
+  EXPECT_EQ(frames.front(), ShownAtAnimationSize(r, FillFrame(r, 0)));
+  EXPECT_EQ(frames.back(), ShownAtAnimationSize(r, r.levels.back()));
 }
 
 TEST(FillAnimation, WithoutAFillThereIsNothingToShow) {

@@ -105,44 +105,53 @@ TEST_P(FillMessages, SayWhatHappened) {
   for (Act act : c.before) Do(act);
   host.messages.clear();
   const Bitmap before = ws.Image2.GetCanvas().GetBitmap();
+  const Bitmap source = ws.Image1.GetCanvas().GetBitmap();
   const std::optional<RemovedRegion> removed = ws.removed;
+  const std::optional<Bitmap> filledBefore = ws.filled;
   const std::vector<float> confidences = Confidences(ws);
   const std::size_t lastSteps = ws.lastFill.steps.size();
 
   FillHole(ws, host);
   EXPECT_EQ(host.messages, (std::vector<std::string>{c.message}));
   const Bitmap& after = ws.Image2.GetCanvas().GetBitmap();
+  // The fill keeps to its own picture: the grid is left alone.
+  EXPECT_EQ(Confidences(ws), confidences);
   if (std::string(c.message) != kFillDoneMessage) {
     // Nothing changed.
     EXPECT_EQ(after, before);
     EXPECT_EQ(ws.removed.has_value(), removed.has_value());
     if (removed && ws.removed) {
       EXPECT_EQ(ws.removed->painted, removed->painted);
+      EXPECT_EQ(ws.removed->hole, removed->hole);
     }
-    EXPECT_EQ(Confidences(ws), confidences);
+    EXPECT_EQ(ws.filled, filledBefore);
     EXPECT_EQ(ws.lastFill.steps.size(), lastSteps);
     return;
   }
   // Filled: the hole is gone and known picture now; nothing else changed.
   ASSERT_TRUE(ws.removed.has_value());
-  const FillRecord& record = ws.lastFill;
-  ASSERT_FALSE(record.steps.empty());
-  EXPECT_EQ(record.before, before);
-  EXPECT_EQ(record.after, after);
+  ASSERT_TRUE(ws.filled.has_value());
+  const Bitmap& filled = *ws.filled;
+  ASSERT_EQ(filled.Width(), ws.W());
+  ASSERT_EQ(filled.Height(), ws.H());
+  EXPECT_FALSE(ws.lastFill.steps.empty());
   for (int y = 0; y < ws.H(); ++y)
     for (int x = 0; x < ws.W(); ++x) {
       const std::size_t i = static_cast<std::size_t>(y) * ws.W() + x;
-      const bool wasHole = removed->painted[i] != 0 || before.Pixel(x, y) == kRed;
-      EXPECT_EQ(record.filledAt[i] > 0, wasHole) << x << "," << y;
+      const bool wasHole = removed->hole[i] != 0;
       if (!wasHole) {
+        EXPECT_EQ(filled.Pixel(x, y), source.Pixel(x, y)) << x << "," << y;
         EXPECT_EQ(after.Pixel(x, y), before.Pixel(x, y)) << x << "," << y;
+      } else {
+        EXPECT_NE(filled.Pixel(x, y), kRed) << x << "," << y;
+        EXPECT_EQ(after.Pixel(x, y), filled.Pixel(x, y)) << x << "," << y;
       }
-      EXPECT_NE(after.Pixel(x, y), kRed) << x << "," << y;
       EXPECT_EQ(ws.removed->painted[i], 0) << x << "," << y;
+      EXPECT_EQ(ws.removed->hole[i], 0) << x << "," << y;
     }
   // The picture's own white block is no hole.
   for (int y = 2; y < 5; ++y)
-    for (int x = 2; x < 5; ++x) EXPECT_EQ(after.Pixel(x, y), kWhite);
+    for (int x = 2; x < 5; ++x) EXPECT_EQ(filled.Pixel(x, y), kWhite);
   // Beyond the working area the result view is left alone.
   for (int y = 0; y < after.Height(); ++y)
     for (int x = 0; x < after.Width(); ++x)
@@ -180,15 +189,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------------ what the hole is
 
-TEST_F(FillCommandTest, TheHoleIsWhatRemovalPaintedAndTheRed) {
+TEST_F(FillCommandTest, TheHoleIsWhatRemovalPaintedAndTheOutline) {
   Open(picture);
   Outline();
   RemoveRegion(ws);
-  // Red put into the result view after the removal belongs to the hole too,
-  // red beyond the working area does not.
+  // Red put into the result view after the removal is no part of the
+  // picture, so no part of its hole.
   Canvas& result = ws.Image2.GetCanvas();
   result.SetPixel(35, 25, kRed);
-  result.SetPixel(200, 300, kRed);
   const std::optional<Hole> hole = HoleOf(ws);
   ASSERT_TRUE(hole.has_value());
   ASSERT_EQ(hole->width, 40);
@@ -198,35 +206,47 @@ TEST_F(FillCommandTest, TheHoleIsWhatRemovalPaintedAndTheRed) {
       const bool outline = (x >= 20 && x <= 28 && (y == 10 || y == 18)) ||
                            (y >= 10 && y <= 18 && (x == 20 || x == 28));
       const bool inside = x > 20 && x < 28 && y > 10 && y < 18;
-      const bool expected = outline || inside || (x == 35 && y == 25);
-      EXPECT_EQ(hole->mask[static_cast<std::size_t>(y) * 40 + x], expected ? 1 : 0)
+      EXPECT_EQ(hole->mask[static_cast<std::size_t>(y) * 40 + x], outline || inside ? 1 : 0)
           << x << "," << y;
     }
   FillHole(ws, host);
   EXPECT_EQ(host.messages.back(), kFillDoneMessage);
-  EXPECT_NE(result.Pixel(35, 25), kRed);
-  EXPECT_EQ(result.Pixel(200, 300), kRed);
+  EXPECT_NE(result.Pixel(24, 10), kRed);
+  EXPECT_EQ(result.Pixel(35, 25), kRed);
 }
 
-// A picture wider than the result view: the view holds columns 0..341, and
-// only the hole there is filled; the grid's cells beyond it are known.
-TEST_F(FillCommandTest, APictureWiderThanTheViewIsFilledWhereTheViewHoldsIt) {
+// A picture larger than the result view, with one hole the view shows in
+// part and one beyond it: both are filled in the filled picture, and the
+// view changes only where it shows the hole.
+TEST_F(FillCommandTest, AHoleBeyondTheViewIsFilledInThePicture) {
   const std::string wide = dir / "wide.bmp";
-  SaveBmp24(Textured(400, 40, 23), wide);
+  SaveBmp24(Textured(420, 560, 23), wide);
   Open(wide);
-  Stroke(ws, {{100, 10}, {110, 10}, {110, 20}, {100, 20}, {100, 10}});
-  Stroke(ws, {{350, 10}, {380, 10}, {380, 20}, {350, 20}, {350, 10}});
+  Stroke(ws, {{330, 100}, {360, 100}, {360, 130}, {330, 130}, {330, 100}});
+  Stroke(ws, {{370, 520}, {400, 520}, {400, 545}, {370, 545}, {370, 520}});
   RemoveRegion(ws);
   ASSERT_EQ(ws.removed->width, 342);
+  ASSERT_EQ(ws.removed->holeWidth, 420);
+  const RemovedRegion removed = *ws.removed;
+  const Bitmap view = ws.Image2.GetCanvas().GetBitmap();
+  const Bitmap source = ws.Image1.GetCanvas().GetBitmap();
   FillHole(ws, host);
   ASSERT_EQ(host.messages, (std::vector<std::string>{kFillDoneMessage}));
-  const Bitmap& result = ws.Image2.GetCanvas().GetBitmap();
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 342; ++x) ASSERT_NE(result.Pixel(x, y), kRed) << x << "," << y;
-  EXPECT_EQ(ws.lastFill.width, 342);
-  EXPECT_EQ(ws.lastFill.height, 40);
-  for (int x = 342; x < 400; ++x)
-    for (int y = 0; y < 40; ++y) ASSERT_EQ((*ws.grid)(x, y).Confidence, 1.0f) << x << "," << y;
+  ASSERT_TRUE(ws.filled.has_value());
+  const Bitmap& filled = *ws.filled;
+  const Bitmap& after = ws.Image2.GetCanvas().GetBitmap();
+  int filledBeyond = 0;
+  for (int y = 0; y < 560; ++y)
+    for (int x = 0; x < 420; ++x) {
+      const bool hole = removed.hole[static_cast<std::size_t>(y) * 420 + x] != 0;
+      ASSERT_NE(filled.Pixel(x, y), kRed) << x << "," << y;
+      if (!hole) ASSERT_EQ(filled.Pixel(x, y), source.Pixel(x, y)) << x << "," << y;
+      if (hole && (x >= 342 || y >= 512)) ++filledBeyond;
+      if (x < 342 && y < 512) {
+        ASSERT_EQ(after.Pixel(x, y), hole ? filled.Pixel(x, y) : view.Pixel(x, y)) << x << "," << y;
+      }
+    }
+  EXPECT_GT(filledBeyond, 31 * 31);
 }
 
 // ------------------------------------------------------------ nothing under the hole is read
@@ -263,6 +283,7 @@ TEST_F(FillCommandTest, WhatWasUnderTheOutlineChangesNothing) {
   FillHole(second, secondHost);
   ASSERT_EQ(host.messages.back(), kFillDoneMessage);
   ASSERT_EQ(secondHost.messages.back(), kFillDoneMessage);
+  EXPECT_EQ(ws.filled, second.filled);
   const Bitmap& a = ws.Image2.GetCanvas().GetBitmap();
   const Bitmap& b = second.Image2.GetCanvas().GetBitmap();
   ASSERT_EQ(a.Width(), b.Width());
