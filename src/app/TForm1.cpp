@@ -154,7 +154,7 @@ void TForm1::N5Click() { fillfront::ClearCanvases(ws_); }
 
 void TForm1::N6Click() {
   filling_ = true;
-  RepaintPacer pacer(kFillRepaintInterval, RepaintPacer::Clock::now());
+  RepaintPacer pacer(fillRepaintInterval_, RepaintPacer::Clock::now());
   // The last patches come after the last paced repaint: the view shows
   // them before the fill's message ("填補完成" over a half-filled view would
   // be wrong) or, when the fill fails, before the report.

@@ -26,6 +26,10 @@ class TForm1 : public QMainWindow {
 
   fillfront::Workspace& GetWorkspace() { return ws_; }
 
+  // How often the result view is repainted while a fill runs (at most once
+  // per interval; zero: after every change the fill reports).
+  void SetFillRepaintInterval(std::chrono::milliseconds interval) { fillRepaintInterval_ = interval; }
+
   // The open dialog's filter in Qt's notation.
   QString OpenDialogFilter() const;
 
@@ -77,6 +81,7 @@ class TForm1 : public QMainWindow {
   WindowHost host_{*this};
   std::optional<QSize> outerSizeAwaitingFrame_;
 
+  std::chrono::milliseconds fillRepaintInterval_ = kFillRepaintInterval;
   // A fill is running: the views are half-filled and must not be touched.
   bool filling_ = false;
   // The window was asked to close while a fill ran; it closes when the fill

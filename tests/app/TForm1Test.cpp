@@ -84,6 +84,14 @@ std::size_t FilledPixels(const Bitmap& result, const fillfront::Hole& hole) {
   return filled;
 }
 
+std::vector<TColor> HolePixels(const Bitmap& result, const fillfront::Hole& hole) {
+  std::vector<TColor> pixels;
+  for (int y = 0; y < hole.height; ++y)
+    for (int x = 0; x < hole.width; ++x)
+      if (hole.mask[static_cast<std::size_t>(y) * hole.width + x]) pixels.push_back(result.Pixel(x, y));
+  return pixels;
+}
+
 std::size_t HoleSize(const fillfront::Hole& hole) {
   return static_cast<std::size_t>(std::count(hole.mask.begin(), hole.mask.end(), 1));
 }
@@ -95,6 +103,7 @@ class FillPaintWatcher : public QObject {
   struct Paint {
     std::size_t filled;
     QRect rect;
+    std::vector<TColor> hole;  // the hole's pixels as the view held them
   };
   FillPaintWatcher(const Bitmap& result, const fillfront::Hole& hole)
       : result_(result), hole_(hole) {}
@@ -103,7 +112,8 @@ class FillPaintWatcher : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint)
-      paints.push_back({FilledPixels(result_, hole_), static_cast<QPaintEvent*>(event)->rect()});
+      paints.push_back({FilledPixels(result_, hole_), static_cast<QPaintEvent*>(event)->rect(),
+                        HolePixels(result_, hole_)});
     return QObject::eventFilter(watched, event);
   }
 
@@ -786,6 +796,8 @@ TEST_F(WindowTest, TheResultViewRepaintsAsALargeHoleFills) {
 
   FillPaintWatcher watcher(ws().Image2.GetCanvas().GetBitmap(), *hole);
   PaintsAtBox boxes(dialogs, watcher);
+  // A repaint after every change the fill reports, however fast it is.
+  form.SetFillRepaintInterval(std::chrono::milliseconds(0));
   form.SetDialogs(boxes);
   form.ui.Image2->installEventFilter(&watcher);
   Trigger("N6");
@@ -797,14 +809,19 @@ TEST_F(WindowTest, TheResultViewRepaintsAsALargeHoleFills) {
   form.ui.Image2->removeEventFilter(&watcher);
   ASSERT_EQ(dialogs.Texts(), std::vector<QString>{QStringLiteral("填補完成")});
 
-  // Several repaints showed the hole part-filled, each more of it, and each
-  // painted where the fill worked (a 9 x 9 patch reaches 4 pixels out).
+  // Several repaints showed the hole on its way: part-filled, each more
+  // of it, then filled with a coarser level's estimate; each painted
+  // within the hole's box.
+  const std::vector<TColor> filledHole = HolePixels(ws().Image2.GetCanvas().GetBitmap(), *hole);
   std::set<std::size_t> partFilled;
+  std::size_t coarser = 0;
   for (const FillPaintWatcher::Paint& p : paints) {
-    EXPECT_TRUE(holeBox.adjusted(-4, -4, 4, 4).contains(p.rect)) << p.rect.x() << "," << p.rect.y();
+    EXPECT_TRUE(holeBox.contains(p.rect)) << p.rect.x() << "," << p.rect.y();
     if (p.filled > 0 && p.filled < holeSize) partFilled.insert(p.filled);
+    if (p.filled == holeSize && p.hole != filledHole) ++coarser;
   }
   EXPECT_GE(partFilled.size(), 3u) << paints.size() << " paints during the fill";
+  EXPECT_GE(coarser, 1u) << paints.size() << " paints during the fill";
   for (std::size_t i = 1; i < paints.size(); ++i)
     EXPECT_LE(paints[i - 1].filled, paints[i].filled) << i;
   // "填補完成" came over a view that showed all of the fill: the last
@@ -829,6 +846,7 @@ TEST_F(WindowTest, WhileAFillRunsNoCommandRunsAndACloseWaitsForIt) {
   const QStringList readouts = Readouts();
   const std::size_t dialogsShown = dialogs.filters.size();
   const QString other = SaveBitmap("other.bmp", Gradient(8, 8));
+  form.SetFillRepaintInterval(std::chrono::milliseconds(0));
 
   // A timer fires while the fill lets the window handle its events, and
   // asks for every command, clicks and drags on the source view and closes
