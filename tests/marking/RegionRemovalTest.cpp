@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "grid/OpenCommand.h"
 #include "marking/RegionRemoval.h"
 #include "platform/Exceptions.h"
 #include "support/AsciiPicture.h"
+#include "support/RecordingHost.h"
 
 namespace fillfront {
 namespace {
@@ -276,6 +279,129 @@ TEST(PaintedMask, ClearingForgetsIt) {
   EXPECT_EQ(ws.removed->painted[static_cast<std::size_t>(20) * 342 + 20], 1);
   ClearCanvases(ws);
   EXPECT_FALSE(ws.removed.has_value());
+}
+
+// ------------------------------------------------------------ the whole hole
+
+// A closed outline and what it holds ('x'), drawn over the picture with its
+// top-left corner at `at`.
+const Art kHexagon = {"....RRRRRRRRRRRR....",
+                      "...R...........R....",
+                      "..R.............R...",
+                      ".R...............R..",
+                      "..R.............R...",
+                      "...R...........R....",
+                      "....RRRRRRRRRRRR...."};
+const Art kHexagonHole = {"....xxxxxxxxxxxx....",
+                          "...xxxxxxxxxxxxx....",
+                          "..xxxxxxxxxxxxxxx...",
+                          ".xxxxxxxxxxxxxxxxx..",
+                          "..xxxxxxxxxxxxxxx...",
+                          "...xxxxxxxxxxxxx....",
+                          "....xxxxxxxxxxxx...."};
+
+struct HoleCase {
+  const char* name;
+  Point at;  // where the hexagon's top-left corner goes
+  bool partlyInView;
+  friend std::ostream& operator<<(std::ostream& os, const HoleCase& c) { return os << c.name; }
+};
+
+class WholeHole : public ::testing::TestWithParam<HoleCase> {};
+
+// On a 360 x 520 picture, larger than the 342 x 512 result view: within the
+// view the hole is what the removal painted plus the red of the result
+// view; beyond it, the hexagon and what it holds, as in a result view as
+// large as the picture.
+TEST_P(WholeHole, CoversTheOutlineAndWhatItHoldsOverTheWholePicture) {
+  constexpr int kW = 360, kH = 520;
+  const Point at = GetParam().at;
+  Workspace ws;
+  Picture p;
+  p.kind = PictureKind::Bitmap;
+  p.pixels = Bitmap(kW, kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) p.pixels.SetPixel(x, y, testing::PictureColour(x, y));
+  for (int y = 0; y < static_cast<int>(kHexagon.size()); ++y)
+    for (int x = 0; x < static_cast<int>(kHexagon[y].size()); ++x)
+      if (kHexagon[y][x] == 'R') p.pixels.SetPixel(at.x + x, at.y + y, kRed);
+  ws.Image1.SetPicture(std::move(p));
+  RemoveRegion(ws);
+
+  ASSERT_TRUE(ws.removed.has_value());
+  const RemovedRegion& removed = *ws.removed;
+  ASSERT_EQ(removed.width, 342);
+  ASSERT_EQ(removed.height, 512);
+  ASSERT_EQ(removed.holeWidth, kW);
+  ASSERT_EQ(removed.holeHeight, kH);
+  ASSERT_EQ(removed.hole.size(), static_cast<std::size_t>(kW) * kH);
+  const Bitmap& result = ws.Image2.GetCanvas().GetBitmap();
+  int inView = 0, beyond = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const int ax = x - at.x, ay = y - at.y;
+      const bool expected = ay >= 0 && ay < static_cast<int>(kHexagonHole.size()) && ax >= 0 &&
+                            ax < static_cast<int>(kHexagonHole[ay].size()) &&
+                            kHexagonHole[ay][ax] == 'x';
+      const bool hole = removed.hole[static_cast<std::size_t>(y) * kW + x] != 0;
+      ASSERT_EQ(hole, expected) << "at " << x << "," << y;
+      if (x < 342 && y < 512) {
+        const bool painted = removed.painted[static_cast<std::size_t>(y) * 342 + x] != 0;
+        ASSERT_EQ(hole, painted || result.Pixel(x, y) == kRed) << "in the view at " << x << "," << y;
+        inView += hole;
+      } else {
+        beyond += hole;
+      }
+    }
+  // The case puts the hexagon where it means to.
+  EXPECT_EQ(inView > 0, GetParam().partlyInView);
+  EXPECT_GT(beyond, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, WholeHole,
+    ::testing::Values(HoleCase{"AcrossTheRightEdge", {330, 6}, true},
+                      HoleCase{"AcrossTheBottomEdge", {100, 509}, true},
+                      HoleCase{"AcrossTheCorner", {333, 508}, true},
+                      HoleCase{"WhollyBeyondTheRightEdge", {341, 200}, false}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// A fill's picture belongs to the removal it filled: a new removal, a clear
+// and an open forget it, and the last two forget the removal too.
+TEST(WholeHole, OpenClearAndRemoveForgetTheFilledPicture) {
+  struct Case {
+    const char* name;
+    std::function<void(Workspace&)> command;
+    bool keepsARemoval;
+  };
+  const Case cases[] = {
+      {"remove", [](Workspace& ws) { RemoveRegion(ws); }, true},
+      {"clear", [](Workspace& ws) { ClearCanvases(ws); }, false},
+      {"open", [](Workspace& ws) {
+         testing::RecordingHost host;  // the dialog is cancelled
+         OpenCommand(ws, host);
+       }, false}};
+  for (const Case& c : cases) {
+    Workspace ws;
+    ws.tracePath.reset();
+    Picture p;
+    p.kind = PictureKind::Bitmap;
+    p.pixels = Bitmap(40, 30, RGB(7, 8, 9));
+    ws.Image1.SetPicture(std::move(p));
+    Canvas& src = ws.Image1.GetCanvas();
+    src.pen.Color = kRed;
+    src.MoveTo(5, 5);
+    for (Point q : {Point{20, 5}, Point{20, 20}, Point{5, 20}, Point{5, 5}}) src.LineTo(q.x, q.y);
+    RemoveRegion(ws);
+    ws.filled = Bitmap(40, 30, RGB(1, 2, 3));
+    c.command(ws);
+    EXPECT_FALSE(ws.filled.has_value()) << c.name;
+    ASSERT_EQ(ws.removed.has_value(), c.keepsARemoval) << c.name;
+    if (c.keepsARemoval) {
+      EXPECT_EQ(ws.removed->hole[static_cast<std::size_t>(10) * 40 + 10], 1) << c.name;
+      EXPECT_EQ(ws.removed->hole[static_cast<std::size_t>(25) * 40 + 25], 0) << c.name;
+    }
+  }
 }
 
 TEST(RegionRemoval, RunningTwiceGivesTheSamePicture) {
