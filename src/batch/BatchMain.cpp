@@ -63,6 +63,10 @@ Commands:
                             source_y,distance,filled
   save-fill-animation PATH  save the last fill as an animated WebP: the hole
                             filling, its front in red, ending on the result
+  save-filled PATH          save the whole picture, W x H: after fill the
+                            filled picture; after remove and before fill, the
+                            picture with the hole white and the outline red;
+                            a PNG when PATH ends in ".png", else a 24-bit BMP
 X and Y are 32-bit signed integers.
 
 Every message the window would show in a box is printed to standard output,

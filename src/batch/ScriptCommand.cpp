@@ -55,6 +55,7 @@ constexpr CommandInfo kCommands[] = {
     {CommandKind::Fill, "fill", "fill expects no arguments"},
     {CommandKind::SaveFillOrder, "save-fill-order", "save-fill-order expects PATH"},
     {CommandKind::SaveFillAnimation, "save-fill-animation", "save-fill-animation expects PATH"},
+    {CommandKind::SaveFilled, "save-filled", "save-filled expects PATH"},
 };
 
 const CommandInfo& InfoOf(CommandKind kind) {
@@ -128,6 +129,7 @@ std::optional<ScriptCommand> ParseScriptLine(std::string_view line) {
     case CommandKind::SaveFront:
     case CommandKind::SaveFillOrder:
     case CommandKind::SaveFillAnimation:
+    case CommandKind::SaveFilled:
       if (rest.empty()) throw ScriptUsageError(info->expects);
       // The system cannot name such a file; it would be cut short there.
       if (rest.find('\0') != std::string_view::npos)

@@ -28,6 +28,7 @@ enum class CommandKind {
   Fill,            // fill
   SaveFillOrder,   // save-fill-order PATH
   SaveFillAnimation,  // save-fill-animation PATH
+  SaveFilled,      // save-filled PATH
 };
 
 // One line of a script, checked and taken apart.

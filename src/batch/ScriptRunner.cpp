@@ -1,6 +1,7 @@
 #include "ScriptRunner.h"
 
 #include <string>
+#include <string_view>
 
 #include "ConfidenceHeatMap.h"
 #include "FillOrder.h"
@@ -14,6 +15,33 @@
 #include "platform/ImageWriters.h"
 
 namespace fillfront::batch {
+
+namespace {
+
+// True when the path ends in ".png", in any mix of cases.
+bool NamesAPng(const std::string& path) {
+  constexpr std::string_view kEnding = ".png";
+  if (path.size() < kEnding.size()) return false;
+  for (std::size_t i = 0; i < kEnding.size(); ++i) {
+    char c = path[path.size() - kEnding.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kEnding[i]) return false;
+  }
+  return true;
+}
+
+// The whole picture as the last removal and fill leave it, as a PNG when
+// the path asks for one and as a 24-bit BMP otherwise.
+void SaveFilled(Workspace& ws, const std::string& path) {
+  const std::optional<Bitmap> picture = FilledPicture(ws);
+  if (!picture) throw Exception(kNothingToSaveMessage);
+  if (NamesAPng(path))
+    SavePngRgb(*picture, path);
+  else
+    SaveBmp24(*picture, path);
+}
+
+}  // namespace
 
 std::optional<std::string> FailureReportText(const std::exception& e) {
   if (dynamic_cast<const EAbort*>(&e) != nullptr) return std::nullopt;
@@ -88,6 +116,9 @@ void ScriptSession::Execute(const ScriptCommand& command) {
       break;
     case CommandKind::SaveFillAnimation:
       SaveFillAnimation(ws_.lastFill, *command.path);
+      break;
+    case CommandKind::SaveFilled:
+      SaveFilled(ws_, *command.path);
       break;
   }
 }

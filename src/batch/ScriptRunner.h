@@ -11,6 +11,11 @@
 
 namespace fillfront::batch {
 
+// What save-filled says when no removal has been made since the last open
+// or clear.
+inline constexpr const char* kNothingToSaveMessage =
+    "Nothing to save: outline a region and remove it first";
+
 // Exit statuses of the tool.
 inline constexpr int kExitSuccess = 0;        // every command succeeded
 inline constexpr int kExitCommandFailed = 1;  // a command failed

@@ -77,7 +77,8 @@ TEST(BatchMainHelp, ListsEveryCommandAndOptionAndExitsZero) {
          {CommandKind::Open, CommandKind::Press, CommandKind::Move, CommandKind::Drag,
           CommandKind::Stroke, CommandKind::Remove, CommandKind::Analyse, CommandKind::Clear,
           CommandKind::Readouts, CommandKind::SaveSource, CommandKind::SaveResult,
-          CommandKind::SaveConfidence, CommandKind::SaveFront}) {
+          CommandKind::SaveConfidence, CommandKind::SaveFront, CommandKind::Fill,
+          CommandKind::SaveFillOrder, CommandKind::SaveFillAnimation, CommandKind::SaveFilled}) {
       EXPECT_NE(r.out.find(std::string("\n  ") + CommandName(kind) + " "), std::string::npos)
           << CommandName(kind);
     }

@@ -82,7 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"save-fill-animation fill.webp\r",
                  WithPath(CommandKind::SaveFillAnimation, "fill.webp")},
         GoodLine{"save-fill-animation\tout/a b.webp",
-                 WithPath(CommandKind::SaveFillAnimation, "out/a b.webp")}));
+                 WithPath(CommandKind::SaveFillAnimation, "out/a b.webp")},
+        GoodLine{"save-filled whole.bmp", WithPath(CommandKind::SaveFilled, "whole.bmp")},
+        GoodLine{"save-filled my pictures/a b.PNG\r",
+                 WithPath(CommandKind::SaveFilled, "my pictures/a b.PNG")},
+        GoodLine{"save-filled\t lead and trail.png ",
+                 WithPath(CommandKind::SaveFilled, " lead and trail.png ")}));
 
 // ------------------------------------------------------------ skipped lines
 
@@ -123,7 +128,11 @@ INSTANTIATE_TEST_SUITE_P(UnknownCommand, ParseBadLine,
                                            BadLine{"save-fill f.csv",
                                                    "unknown command \"save-fill\""},
                                            BadLine{"save-fill-orders f.csv",
-                                                   "unknown command \"save-fill-orders\""}));
+                                                   "unknown command \"save-fill-orders\""},
+                                           BadLine{"save_filled f.bmp",
+                                                   "unknown command \"save_filled\""},
+                                           BadLine{"Save-filled f.bmp",
+                                                   "unknown command \"Save-filled\""}));
 
 INSTANTIATE_TEST_SUITE_P(
     MissingOrExtraArguments, ParseBadLine,
@@ -152,7 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"save-fill-order", "save-fill-order expects PATH"},
         BadLine{"save-fill-order \r", "save-fill-order expects PATH"},
         BadLine{"save-fill-animation", "save-fill-animation expects PATH"},
-        BadLine{"save-fill-animation ", "save-fill-animation expects PATH"}));
+        BadLine{"save-fill-animation ", "save-fill-animation expects PATH"},
+        BadLine{"save-filled", "save-filled expects PATH"},
+        BadLine{"save-filled ", "save-filled expects PATH"},
+        BadLine{"save-filled\r", "save-filled expects PATH"}));
 
 INSTANTIATE_TEST_SUITE_P(
     BadNumbers, ParseBadLine,
@@ -173,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ParseBadPath, ANulCharacterIsRefused) {
   using namespace std::string_literals;
   for (const std::string& line : {"open a\0b.bmp"s, "save-front f\0.csv"s, "save-fill-order \0"s,
-                                   "save-fill-animation a.webp\0"s}) {
+                                   "save-fill-animation a.webp\0"s, "save-filled a\0.png"s}) {
     try {
       ParseScriptLine(line);
       FAIL() << "accepted a NUL in " << line.substr(0, line.find(' '));
@@ -255,7 +267,8 @@ TEST(CommandNames, MatchTheWordsTheParserTakes) {
   }
   for (CommandKind kind : {CommandKind::Open, CommandKind::SaveSource, CommandKind::SaveResult,
                            CommandKind::SaveConfidence, CommandKind::SaveFront,
-                           CommandKind::SaveFillOrder, CommandKind::SaveFillAnimation}) {
+                           CommandKind::SaveFillOrder, CommandKind::SaveFillAnimation,
+                           CommandKind::SaveFilled}) {
     const auto parsed = ParseScriptLine(std::string(CommandName(kind)) + " f");
     ASSERT_TRUE(parsed.has_value()) << CommandName(kind);
     EXPECT_EQ(parsed->kind, kind);

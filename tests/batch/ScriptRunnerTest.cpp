@@ -388,6 +388,134 @@ TEST_F(ScriptRunnerTest, ConfidenceHeatMapHasTheGridSizeNotTheResultViewSize) {
   EXPECT_EQ(testing::Big32(bytes, 20), 3u);    // IHDR height
 }
 
+// ------------------------------------------------------------ the whole picture
+
+// The picture with the outline's hole white, as save-filled writes it
+// before a fill.  Every outline here is convex, so what it holds is, row by
+// row, everything from its leftmost to its rightmost red pixel.
+Bitmap WithConvexHoleWhite(const Bitmap& source) {
+  Bitmap expected = source;
+  for (int y = 0; y < source.Height(); ++y) {
+    int first = -1, last = -1;
+    for (int x = 0; x < source.Width(); ++x)
+      if (source.Pixel(x, y) == kRed) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    for (int x = first; first >= 0 && x <= last; ++x)
+      if (source.Pixel(x, y) != kRed) expected.SetPixel(x, y, kWhite);
+  }
+  return expected;
+}
+
+struct WholePictureCase {
+  const char* name;
+  const char* stroke;
+  friend std::ostream& operator<<(std::ostream& os, const WholePictureCase& c) {
+    return os << c.name;
+  }
+};
+
+class SaveFilledAfterRemoval : public ScriptRunnerTest,
+                               public ::testing::WithParamInterface<WholePictureCase> {};
+
+// A 600 x 560 picture is larger than the 342 x 512 result view; the saved
+// picture is the whole of it, the outline red and what it holds white
+// wherever they lie, as BMP and, by the path's ending in any case, as PNG.
+TEST_P(SaveFilledAfterRemoval, IsTheWholePictureWithTheHoleWhiteAndTheOutlineRed) {
+  constexpr int kW = 600, kH = 560;
+  Bitmap original(kW, kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) original.SetPixel(x, y, RGB(x % 251, y % 241, (x + y) % 199));
+  const std::string large = dir / "large picture.bmp";
+  SaveBmp24(original, large);
+  const std::string source = dir / "source.bmp";
+  const std::string bmp = dir / "whole.bmp";
+  const std::string png = dir / "whole.png";
+  const std::string upper = dir / "WHOLE.PNG";
+  const RunResult r = RunText("open " + large + "\n" + GetParam().stroke + "\nremove\nsave-source " +
+                              source + "\nsave-filled " + bmp + "\nsave-filled " + png +
+                              "\nsave-filled " + upper + "\n");
+  ASSERT_EQ(r.status, kExitSuccess) << r.err;
+  EXPECT_EQ(r.out, "");
+
+  // The outline as drawn, and only there, is red; the rest is the picture.
+  const Bitmap drawn = DecodeFile(source);
+  ASSERT_EQ(drawn.Width(), kW);
+  ASSERT_EQ(drawn.Height(), kH);
+  int redBeyondTheView = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      if (drawn.Pixel(x, y) == kRed) {
+        redBeyondTheView += x >= 342 || y >= 512;
+      } else {
+        ASSERT_EQ(drawn.Pixel(x, y), original.Pixel(x, y)) << x << "," << y;
+      }
+    }
+  ASSERT_GT(redBeyondTheView, 0) << "the outline does not reach beyond the view";
+  const Bitmap expected = WithConvexHoleWhite(drawn);
+
+  const std::string bmpBytes = ReadFile(bmp);
+  EXPECT_EQ(bmpBytes.substr(0, 2), "BM");
+  const Picture loaded = LoadPictureFromFile(bmp, kAnyPixels);
+  EXPECT_EQ(loaded.kind, PictureKind::Bitmap);
+  EXPECT_EQ(loaded.pixels, expected);
+  for (const std::string& path : {png, upper}) {
+    const std::string bytes = ReadFile(path);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << path;
+    EXPECT_EQ(testing::ReadRgbPng(bytes), expected) << path;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outlines, SaveFilledAfterRemoval,
+    ::testing::Values(
+        WholePictureCase{"RectangleAcrossTheRightEdge",
+                         "stroke 300,100 420,100 420,200 300,200 300,100"},
+        WholePictureCase{"DiamondAcrossTheCorner", "stroke 342,490 400,512 342,540 290,512 342,490"},
+        WholePictureCase{"TriangleWhollyBeyondTheView", "stroke 420,520 580,530 500,555 420,520"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+struct NothingToSaveCase {
+  const char* name;
+  const char* before;  // PICTURE stands for the grey picture's path
+  friend std::ostream& operator<<(std::ostream& os, const NothingToSaveCase& c) {
+    return os << c.name;
+  }
+};
+
+class SaveFilledWithoutARemoval : public ScriptRunnerTest,
+                                  public ::testing::WithParamInterface<NothingToSaveCase> {};
+
+TEST_P(SaveFilledWithoutARemoval, FailsAndWritesNothing) {
+  std::string script = GetParam().before;
+  for (std::size_t at; (at = script.find("PICTURE")) != std::string::npos;)
+    script.replace(at, 7, picture);
+  const std::size_t line = Lines(script).size() + 1;
+  for (const char* name : {"whole.bmp", "whole.png"}) {
+    const std::string out = dir / name;
+    const RunResult r = RunText(script + "save-filled " + out + "\nreadouts\n");
+    EXPECT_EQ(r.status, kExitCommandFailed) << name;
+    EXPECT_EQ(r.err, "line " + std::to_string(line) + ": " + kNothingToSaveMessage + ".\n") << name;
+    EXPECT_EQ(r.out, "") << name;  // stopped before readouts
+    EXPECT_FALSE(std::filesystem::exists(out)) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, SaveFilledWithoutARemoval,
+    ::testing::Values(
+        NothingToSaveCase{"NothingOpened", ""},
+        NothingToSaveCase{"OpenedOnly", "open PICTURE\n"},
+        NothingToSaveCase{"OutlinedButNotRemoved", "open PICTURE\nstroke 5,5 12,5 12,12 5,12 5,5\n"},
+        NothingToSaveCase{"ClearedAfterTheRemoval",
+                          "open PICTURE\nstroke 5,5 12,5 12,12 5,12 5,5\nremove\nclear\n"},
+        NothingToSaveCase{"OpenedAgainAfterTheRemoval",
+                          "open PICTURE\nstroke 5,5 12,5 12,12 5,12 5,5\nremove\nopen PICTURE\n"},
+        NothingToSaveCase{"DialogCancelledAfterTheRemoval",
+                          "open PICTURE\nstroke 5,5 12,5 12,12 5,12 5,5\nremove\nopen\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // ------------------------------------------------------------ failures
 
 TEST_F(ScriptRunnerTest, ConfidenceMapBeforeAnyPictureFails) {
