@@ -38,6 +38,16 @@ std::string MapOpenPath(const std::string& path) {
   return std::string(FILLFRONT_FUZZ_PICTURES) + "/" + kPictures[h % 5];
 }
 
+// save-filled chooses PNG or BMP by the path's ending, so that much of the
+// path is kept: its last four characters when they start with a '.' and
+// name no folder.
+std::string KeptEnding(const std::string& path) {
+  if (path.size() < 4) return "";
+  const std::string ending = path.substr(path.size() - 4);
+  if (ending[0] != '.' || ending.find('/') != std::string::npos) return "";
+  return ending;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,6 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case CommandKind::SaveFillOrder:
       case CommandKind::SaveFillAnimation:
         command->path = (Scratch() / "out").string();
+        break;
+      case CommandKind::SaveFilled:
+        command->path = (Scratch() / ("out" + KeptEnding(*command->path))).string();
         break;
       case CommandKind::Fill: {
         // A fill's cost grows with the hole times the search window: on an
