@@ -74,10 +74,10 @@ struct FillOptions {
   // The coarse-to-fine fill of the whole picture (PictureFill.h).
   // The hole's larger side at the coarsest level, in that level's pixels,
   // is at most this: levels are added until it is.
-  int coarsestHoleSide = 32;
+  int coarsestHoleSide = 64;
   // The context around the hole: its bounding box grown on every side by
   // this share of its larger side, and at least by minMargin pixels.
-  double marginShare = 0.5;
+  double marginShare = 0.25;
   int minMargin = 48;
   // The patches that refine the finer levels are 2 * refineRadius + 1
   // pixels square (1 to 4).
@@ -87,10 +87,17 @@ struct FillOptions {
   int refineRounds = 4;
   double settleChange = 0.5;
   // Search passes per round, and over the coarsest level's fill.
-  int searchPasses = 2;
+  int searchPasses = 1;
   int coarsestPasses = 4;
-  // The finest level's last vote takes the nearest patch alone.
-  bool nearestAtFinest = false;
+  // The share of the hole's patches whose distance sets the scale of the
+  // vote's weights (PatchVote.h): smaller gives sharper weights.
+  double voteShare = 0.75;
+  // The weight of the texture feature in patch distances (Pyramid.h's
+  // SetTexture); 0 leaves it out.
+  double textureGain = 4.0;
+  // Once the finest level has settled, one more search and a vote that
+  // takes each pixel from its nearest patch alone.
+  bool nearestAtFinest = true;
   // Threads for the finer levels; 0: one per core.  Any number gives the
   // same bytes.
   unsigned refineThreads = 0;

@@ -60,6 +60,10 @@ class PatchSearch {
 
   // The box that holds every target centre (right and bottom exclusive).
   Rect TargetBox() const { return {tx0_, ty0_, tx0_ + tw_, ty0_ + th_}; }
+  // Per pixel of TargetBox(), row after row: the source of the target
+  // centred there (-1: none) and the distance to it.
+  const std::int32_t* SourceRow(int y) const { return field_.data() + Slot(tx0_, y); }
+  const std::uint32_t* DistanceRow(int y) const { return distance_.data() + Slot(tx0_, y); }
   // The targets' distances, for weighting a vote.
   std::vector<std::uint32_t> TargetDistances() const;
 

@@ -27,9 +27,8 @@ double Vote(FillLevel& level, const PatchSearch& search, const VoteOptions& opti
   // exp(-d / 2s) for each target, once: a pixel has many covering patches.
   const Rect box = search.TargetBox();
   const int bw = box.right - box.left;
-  std::vector<float> weight;
+  std::vector<float> weight(static_cast<std::size_t>(bw) * std::max(0, box.bottom - box.top), 0.0f);
   if (options.kind == VoteKind::Weighted) {
-    weight.assign(static_cast<std::size_t>(bw) * (box.bottom - box.top), 0.0f);
     for (int y = box.top; y < box.bottom; ++y)
       for (int x = box.left; x < box.right; ++x)
         if (search.IsTarget(x, y))
@@ -47,33 +46,40 @@ double Vote(FillLevel& level, const PatchSearch& search, const VoteOptions& opti
         const std::uint8_t* hole = level.hole.data() + level.Index(0, y);
         for (int x = 0; x < w; ++x) {
           if (!hole[x]) continue;
-          double sr = 0, sg = 0, sb = 0, sw = 0;
+          double sr = 0, sg = 0, sb = 0, st = 0, sw = 0;
           std::uint32_t nearest = 0xFFFFFFFFu;
           TColor chosen = row[x];
-          for (int cy = std::max(r, y - r); cy <= std::min(h - 1 - r, y + r); ++cy)
-            for (int cx = std::max(r, x - r); cx <= std::min(w - 1 - r, x + r); ++cx) {
-              const std::int32_t s = search.SourceOf(cx, cy);
+          // Every centre within reach of a hole pixel whose patch lies
+          // inside the level is a target.
+          const int cx0 = std::max(r, x - r), cx1 = std::min(w - 1 - r, x + r);
+          for (int cy = std::max(r, y - r); cy <= std::min(h - 1 - r, y + r); ++cy) {
+            const std::int32_t* sources = search.SourceRow(cy) - box.left;
+            const std::uint32_t* distances = search.DistanceRow(cy) - box.left;
+            const float* weights = weight.data() + static_cast<std::size_t>(cy - box.top) * bw - box.left;
+            const std::size_t offset = static_cast<std::size_t>((y - cy) * w + x);
+            for (int cx = cx0; cx <= cx1; ++cx) {
+              const std::int32_t s = sources[cx];
               if (s < 0) continue;
-              const TColor c = level.colours[static_cast<std::size_t>(s) +
-                                             static_cast<std::size_t>((y - cy) * w + (x - cx))];
-              const std::uint32_t d = search.DistanceOf(cx, cy);
+              const TColor c = level.colours[static_cast<std::size_t>(s) + offset - cx];
               if (options.kind == VoteKind::Nearest) {
-                if (d < nearest) {
-                  nearest = d;
+                if (distances[cx] < nearest) {
+                  nearest = distances[cx];
                   chosen = c;
                 }
                 continue;
               }
-              const double wt =
-                  weight[static_cast<std::size_t>(cy - box.top) * bw + (cx - box.left)];
+              const double wt = weights[cx];
               sr += wt * RedOf(c);
               sg += wt * GreenOf(c);
               sb += wt * BlueOf(c);
+              st += wt * static_cast<double>(c >> 24);
               sw += wt;
             }
+          }
           if (options.kind == VoteKind::Weighted && sw > 0)
             chosen = RGB(static_cast<int>(sr / sw + 0.5), static_cast<int>(sg / sw + 0.5),
-                         static_cast<int>(sb / sw + 0.5));
+                         static_cast<int>(sb / sw + 0.5)) |
+                     (static_cast<TColor>(st / sw + 0.5) << 24);
           const TColor old = row[x];
           change += static_cast<std::uint64_t>(std::abs(RedOf(chosen) - RedOf(old)) + std::abs(GreenOf(chosen) - GreenOf(old)) +
                     std::abs(BlueOf(chosen) - BlueOf(old)));

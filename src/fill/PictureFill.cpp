@@ -19,7 +19,11 @@ constexpr std::uint64_t kSeed = 0x66696C6C66726F6Eull;
 
 Bitmap ToBitmap(const FillLevel& level) {
   Bitmap b(level.width, level.height);
-  for (int y = 0; y < level.height; ++y) std::copy_n(level.Row(y), level.width, b.Row(y));
+  for (int y = 0; y < level.height; ++y) {
+    const TColor* in = level.Row(y);
+    TColor* out = b.Row(y);
+    for (int x = 0; x < level.width; ++x) out[x] = ColourOnly(in[x]);
+  }
   return b;
 }
 
@@ -135,7 +139,7 @@ void PictureFiller::Show(const FillLevel& level, int scale, Rect r) {
     const std::uint8_t* hole = hole_.data() + y * W;
     const TColor* in = level.Row((y - area_.y0) / scale);
     for (int x = r.left; x < r.right; ++x)
-      if (hole[x]) out[x] = in[(x - area_.x0) / scale];
+      if (hole[x]) out[x] = ColourOnly(in[(x - area_.x0) / scale]);
   }
   progress_(r);
 }
@@ -177,7 +181,9 @@ void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
 
   const int radius = std::clamp(options_.refineRadius, 1, 4);
   std::unique_ptr<PatchSearch> coarser;
+  const auto wholeLevel = [](const FillLevel& level) { return Rect{0, 0, level.width, level.height}; };
   if (coarsest > 0) {
+    SetTexture(top, wholeLevel(top), options_.textureGain);
     coarser = std::make_unique<PatchSearch>(top, radius);
     coarser->SeedRandom(kSeed);
     coarser->Refresh(workers_);
@@ -186,20 +192,28 @@ void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
   for (int l = coarsest - 1; l >= 0; --l) {
     FillLevel& level = levels_[static_cast<std::size_t>(l)];
     CarryUp(levels_[static_cast<std::size_t>(l) + 1], level);
+    SetTexture(level, wholeLevel(level), options_.textureGain, true);
     auto search = std::make_unique<PatchSearch>(level, radius);
     search->SeedFrom(*coarser, kSeed + 100 * static_cast<std::uint64_t>(l));
     search->Refresh(workers_);
     const int rounds = std::max(1, options_.refineRounds);
+    VoteOptions vote;
+    vote.scaleShare = options_.voteShare;
     for (int round = 0; round < rounds; ++round) {
       search->Improve(options_.searchPasses,
                       kSeed + 100 * static_cast<std::uint64_t>(l) + 1 + round, workers_);
-      VoteOptions vote;
-      const bool last = round == rounds - 1;
-      if (l == 0 && last && options_.nearestAtFinest) vote.kind = VoteKind::Nearest;
       const double change = Vote(level, *search, vote, workers_);
       search->Refresh(workers_);
       Show(level, 1 << l, holeBox_);
-      if (change < options_.settleChange && !(l == 0 && options_.nearestAtFinest && !last)) break;
+      if (change < options_.settleChange) break;
+    }
+    if (l == 0 && options_.nearestAtFinest) {
+      // The settled estimate, without the blur of averaging: each pixel
+      // from its nearest patch.
+      search->Improve(options_.searchPasses, kSeed + 99, workers_);
+      vote.kind = VoteKind::Nearest;
+      Vote(level, *search, vote, workers_);
+      Show(level, 1, holeBox_);
     }
     record.levels.push_back(ToBitmap(level));
     coarser = std::move(search);
@@ -214,7 +228,7 @@ void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
     const TColor* in = finest.Row(y);
     const std::uint8_t* hole = finest.hole.data() + finest.Index(0, y);
     for (int x = 0; x < finest.width; ++x)
-      if (hole[x]) out[x] = in[x];
+      if (hole[x]) out[x] = ColourOnly(in[x]);
   }
   if (progress_) progress_(holeBox_);
 }

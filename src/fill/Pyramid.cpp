@@ -1,6 +1,7 @@
 #include "Pyramid.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace fillfront {
 
@@ -65,6 +66,48 @@ void CarryUp(const FillLevel& coarse, FillLevel& fine) {
     for (int x = 0; x < fine.width; ++x)
       if (hole[x]) out[x] = in[std::min(x / 2, coarse.width - 1)];
   }
+}
+
+void SetTexture(FillLevel& level, Rect r, double gain, bool knownOnly) {
+  const int w = level.width, h = level.height;
+  r.left = std::max(r.left, 0);
+  r.top = std::max(r.top, 0);
+  r.right = std::min(r.right, w);
+  r.bottom = std::min(r.bottom, h);
+  if (r.Empty()) return;
+  if (gain <= 0) {
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) level.colours[level.Index(x, y)] &= 0x00FFFFFFu;
+    return;
+  }
+  constexpr int kReach = 2;
+  // Gradient sums over the rectangle grown by the window's reach.
+  const int x0 = std::max(0, r.left - kReach), x1 = std::min(w, r.right + kReach);
+  const int y0 = std::max(0, r.top - kReach), y1 = std::min(h, r.bottom + kReach);
+  const int gw = x1 - x0, gh = y1 - y0;
+  const auto grey = [&](int x, int y) {
+    const TColor c = level.colours[level.Index(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1))];
+    return 2 * RedOf(c) + 5 * GreenOf(c) + BlueOf(c);  // eight times the grey value
+  };
+  std::vector<int> gradient(static_cast<std::size_t>(gw) * gh);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      gradient[static_cast<std::size_t>(y - y0) * gw + (x - x0)] =
+          std::abs(grey(x + 1, y) - grey(x - 1, y)) + std::abs(grey(x, y + 1) - grey(x, y - 1));
+  // Eight times the grey, twice the step: the mean of 25 sums is 16 * 25
+  // times the feature's unit.
+  const double scale = gain / (16.0 * 25.0);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      if (knownOnly && level.hole[level.Index(x, y)]) continue;
+      int sum = 0;
+      for (int wy = std::max(y - kReach, 0); wy <= std::min(y + kReach, h - 1); ++wy)
+        for (int wx = std::max(x - kReach, 0); wx <= std::min(x + kReach, w - 1); ++wx)
+          sum += gradient[static_cast<std::size_t>(wy - y0) * gw + (wx - x0)];
+      const int feature = std::min(255, static_cast<int>(sum * scale + 0.5));
+      TColor& c = level.colours[level.Index(x, y)];
+      c = (c & 0x00FFFFFFu) | (static_cast<TColor>(feature) << 24);
+    }
 }
 
 }  // namespace fillfront

@@ -7,10 +7,12 @@
 namespace fillfront {
 
 // One level of the coarse-to-fine fill: colours and hole over width x
-// height, row after row.  Colours are 0x00BBGGRR as in a Bitmap; the row
-// buffer reaches kLevelPadding pixels past the last pixel, so that a patch
-// row may be read a few pixels wide.  A hole pixel's colour is the fill's
-// current estimate of it (black before there is one).
+// height, row after row.  Colours are 0xTTBBGGRR: R, G, B as in a Bitmap,
+// and in the top byte a texture feature (SetTexture), so that patch
+// distances weigh how busy a patch is beside its colours.  The row buffer
+// reaches kLevelPadding pixels past the last pixel, so that a patch row may
+// be read a few pixels wide.  A hole pixel's colour is the fill's current
+// estimate of it (black before there is one).
 struct FillLevel {
   int width = 0;
   int height = 0;
@@ -42,5 +44,19 @@ FillLevel Downsample(const FillLevel& fine);
 // Carries a coarser estimate up: every hole pixel of `fine` takes the
 // colour of the `coarse` pixel that covers it.  Known pixels stay.
 void CarryUp(const FillLevel& coarse, FillLevel& fine);
+
+// The texture feature of every pixel within `r` (clipped to the level):
+// the mean over the 5 x 5 pixels around it of |dI/dx| + |dI/dy| (central
+// differences of the grey value, the level's border repeated), times
+// `gain`, at most 255, in the colour's top byte; with `knownOnly`, of the
+// pixels outside the hole only.  Within the hole the feature is voted like
+// the colour, from the sources' features: a still blurred estimate of a
+// busy region then keeps a busy feature, and lies far from smooth
+// sources, which keeps votes from blurring texture away (after Newson et
+// al., "Video inpainting of complex scenes", 2014).  Gain 0 clears it.
+void SetTexture(FillLevel& level, Rect r, double gain, bool knownOnly = false);
+
+// The colour without the feature.
+constexpr TColor ColourOnly(TColor c) { return c & 0x00FFFFFFu; }
 
 }  // namespace fillfront
