@@ -56,13 +56,18 @@ Commands:
   save-front PATH           save the last analysis's walk as CSV:
                             step,x,y,cp,max_x,max_y
   fill                      "填補": fill the removed region (and its red
-                            outline) from the rest of the picture, patch by
-                            patch along the fill front
-  save-fill-order PATH      save the last fill's placed patches as CSV:
+                            outline) anywhere in the picture from the rest
+                            of it, coarse to fine: along the fill front at
+                            the coarsest level, by patch search and votes
+                            at the finer ones
+  save-fill-order PATH      save the patches the last fill placed at its
+                            coarsest level as CSV, in picture positions:
                             step,x,y,confidence,data,priority,source_x,
                             source_y,distance,filled
-  save-fill-animation PATH  save the last fill as an animated WebP: the hole
-                            filling, its front in red, ending on the result
+  save-fill-animation PATH  save the last fill as an animated WebP around
+                            the hole, at most 1024 pixels wide: the coarsest
+                            level filling, its front in red, then each finer
+                            level, ending on the filled picture
   save-filled PATH          save the whole picture, W x H: after fill the
                             filled picture; after remove and before fill, the
                             picture with the hole white and the outline red;
