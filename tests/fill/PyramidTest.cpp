@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FillLevels.h"
+#include "FillPictures.h"
+#include "fill/Pyramid.h"
+
+namespace fillfront {
+namespace {
+
+using testing::LevelOf;
+using testing::Mask;
+using testing::MaskFromAscii;
+using testing::Painted;
+using testing::Textured;
+using testing::WithNoiseInHole;
+
+constexpr TColor Feature(int f) { return static_cast<TColor>(f) << 24; }
+constexpr int FeatureOf(TColor c) { return static_cast<int>(c >> 24); }
+
+void ExpectPadded(const FillLevel& level) {
+  EXPECT_GE(level.colours.size(),
+            static_cast<std::size_t>(level.width) * level.height + kLevelPadding);
+  EXPECT_EQ(level.hole.size(), static_cast<std::size_t>(level.width) * level.height);
+}
+
+// ------------------------------------------------------------ Downsample
+
+struct DownsampleCase {
+  const char* name;
+  std::vector<std::vector<TColor>> fine;  // rows
+  std::vector<std::string> fineHole;      // '#' in the hole
+  std::vector<std::vector<TColor>> coarse;
+  std::vector<std::string> coarseHole;
+};
+
+FillLevel LevelOfRows(const std::vector<std::vector<TColor>>& rows,
+                      const std::vector<std::string>& hole) {
+  FillLevel level(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+  const Mask mask = MaskFromAscii(hole);
+  for (int y = 0; y < level.height; ++y)
+    for (int x = 0; x < level.width; ++x) {
+      level.colours[level.Index(x, y)] = rows[y][x];
+      level.hole[level.Index(x, y)] = mask(x, y) ? 1 : 0;
+    }
+  return level;
+}
+
+// 40 x + y, 50 y + x, 7: every 2 x 2 mean of red and green ends in a half.
+TColor Ramp(int x, int y) { return RGB(40 * x + y, 50 * y + x, 7); }
+
+std::vector<std::vector<TColor>> RampRows(int w, int h) {
+  std::vector<std::vector<TColor>> rows(static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) rows[y].push_back(Ramp(x, y));
+  return rows;
+}
+
+const DownsampleCase kDownsampleCases[] = {
+    // Left block: red 10 11 10 11 (42 / 4 = 10.5 -> 11), green 10 10 10 11
+    // (41 / 4 -> 10), blue 10 11 11 11 (43 / 4 -> 11).  Right block: one
+    // pixel of hole, white there.  Bottom row (height 3): pairs only,
+    // (1, 2, 3) and (2, 4, 6) -> (2, 3, 5) (1.5 and 4.5 up); (255, 255, 255)
+    // and (254, 0, 1) -> (255, 128, 128).
+    {"FourByThree",
+     {{RGB(10, 10, 10), RGB(11, 10, 11), RGB(0, 100, 0), RGB(0, 101, 0)},
+      {RGB(10, 10, 11), RGB(11, 11, 11), RGB(0, 100, 0), kWhite},
+      {RGB(1, 2, 3), RGB(2, 4, 6), RGB(255, 255, 255), RGB(254, 0, 1)}},
+     {"....", "...#", "...."},
+     {{RGB(11, 10, 11), kBlack}, {RGB(2, 3, 5), RGB(255, 128, 128)}},
+     {".#", ".."}},
+    // The ramp, hole at (3, 1) and (4, 4).  (0, 0): red 0 40 1 41, green
+    // 0 1 50 51 -> 20.5, 25.5 -> (21, 26).  The last column covers one
+    // pixel per row: (2, 0) from (4, 0), (4, 1): red 160 161, green 4 54
+    // -> (161, 29); (2, 1) from (4, 2), (4, 3) -> (163, 129).  The last row
+    // covers one row: (0, 2) from (0, 4), (1, 4): red 4 44, green 200 201
+    // -> (24, 201); (1, 2) -> (104, 203).  (1, 1): red 82 122 83 123, green
+    // 102 103 152 153 -> (103, 128); (0, 1) -> (23, 126).  The corner (2, 2)
+    // covers (4, 4) alone, which is hole.
+    {"FiveByFive",
+     RampRows(5, 5),
+     {".....", "...#.", ".....", ".....", "....#"},
+     {{RGB(21, 26, 7), kBlack, RGB(161, 29, 7)},
+      {RGB(23, 126, 7), RGB(103, 128, 7), RGB(163, 129, 7)},
+      {RGB(24, 201, 7), RGB(104, 203, 7), kBlack}},
+     {".#.", "...", "..#"}},
+    // One pixel alone, and one column.
+    {"OneByThree",
+     {{RGB(9, 8, 7)}, {RGB(10, 8, 7)}, {RGB(200, 200, 200)}},
+     {".", ".", "."},
+     {{RGB(10, 8, 7)}, {RGB(200, 200, 200)}},
+     {".", "."}},
+};
+
+class Downsample : public ::testing::TestWithParam<DownsampleCase> {};
+
+TEST_P(Downsample, HalvesWithRoundedMeansAndAnyHoleChild) {
+  const DownsampleCase& c = GetParam();
+  FillLevel fine = LevelOfRows(c.fine, c.fineHole);
+  const FillLevel coarse = fillfront::Downsample(fine);
+  ASSERT_EQ(coarse.width, static_cast<int>(c.coarse[0].size()));
+  ASSERT_EQ(coarse.height, static_cast<int>(c.coarse.size()));
+  ExpectPadded(coarse);
+  const Mask coarseHole = MaskFromAscii(c.coarseHole);
+  for (int y = 0; y < coarse.height; ++y)
+    for (int x = 0; x < coarse.width; ++x) {
+      EXPECT_EQ(coarse.hole[coarse.Index(x, y)] != 0, coarseHole(x, y)) << x << "," << y;
+      EXPECT_EQ(coarse.colours[coarse.Index(x, y)], c.coarse[y][x]) << x << "," << y;
+    }
+
+  // Other colours under the fine hole: the same coarse level.
+  for (std::size_t i = 0; i < fine.hole.size(); ++i)
+    if (fine.hole[i]) fine.colours[i] = RGB(3, 250, 77) | Feature(200);
+  const FillLevel again = fillfront::Downsample(fine);
+  EXPECT_EQ(again.hole, coarse.hole);
+  EXPECT_TRUE(std::equal(again.colours.begin(), again.colours.begin() + coarse.width * coarse.height,
+                         coarse.colours.begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Downsample, ::testing::ValuesIn(kDownsampleCases),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+// ------------------------------------------------------------ CropLevel
+
+struct CropCase {
+  const char* name;
+  int x0, y0, width, height;
+};
+
+class CropLevelTest : public ::testing::TestWithParam<CropCase> {};
+
+// The crop holds the picture's colours outside the hole and black in it,
+// whatever the picture holds there.
+TEST_P(CropLevelTest, CopiesOnlyKnownColours) {
+  const CropCase& c = GetParam();
+  const Bitmap picture = Textured(14, 11, 3);
+  Mask hole(14, 11);
+  hole.Add({0, 0, 3, 2}).Add({6, 4, 9, 8}).Add({13, 10, 14, 11}).Set(11, 1);
+  const Bitmap noisy = WithNoiseInHole(picture, hole, 8);
+  for (const Bitmap* p : {&picture, &noisy}) {
+    const FillLevel level = CropLevel(*p, hole.bits, c.x0, c.y0, c.width, c.height);
+    ASSERT_EQ(level.width, c.width);
+    ASSERT_EQ(level.height, c.height);
+    ExpectPadded(level);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const bool inHole = hole(c.x0 + x, c.y0 + y);
+        ASSERT_EQ(level.hole[level.Index(x, y)] != 0, inHole) << x << "," << y;
+        ASSERT_EQ(level.colours[level.Index(x, y)],
+                  inHole ? kBlack : picture.Pixel(c.x0 + x, c.y0 + y))
+            << x << "," << y;
+      }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rectangles, CropLevelTest,
+                         ::testing::Values(CropCase{"Whole", 0, 0, 14, 11},
+                                           CropCase{"Inside", 4, 2, 7, 7},
+                                           CropCase{"BottomRightCorner", 10, 6, 4, 5},
+                                           CropCase{"OnePixelOfHole", 11, 1, 1, 1}),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+// ------------------------------------------------------------ CarryUp
+
+TEST(CarryUp, HolePixelsTakeTheCoarsePixelOverThemAndKnownOnesStay) {
+  // 5 x 4 under 3 x 2: the last column lies under the coarse column 2.
+  FillLevel coarse(3, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x)
+      coarse.colours[coarse.Index(x, y)] = RGB(100 + x, 150 + y, 9) | Feature(10 * x + y + 1);
+  const Mask hole = MaskFromAscii({
+      "#..##",
+      "..#.#",
+      "##...",
+      ".#..#",
+  });
+  const Bitmap picture = Painted(5, 4, [](int x, int y) { return RGB(x, y, 200); });
+  FillLevel fine = LevelOf(picture, hole);
+  for (TColor& c : fine.colours) c |= Feature(3);
+  const FillLevel before = fine;
+  CarryUp(coarse, fine);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x)
+      EXPECT_EQ(fine.colours[fine.Index(x, y)],
+                hole(x, y) ? coarse.colours[coarse.Index(x / 2, y / 2)]
+                           : before.colours[before.Index(x, y)])
+          << x << "," << y;
+  EXPECT_EQ(fine.hole, before.hole);
+}
+
+// ------------------------------------------------------------ SetTexture
+
+// A 20 x 12 level of grey 0 left of x = 10 and grey 80 from it: the
+// central difference of the grey is 40 at x = 9 and x = 10 and 0
+// elsewhere, across only.  The 5 x 5 window around a pixel away from the
+// top and bottom rows sums 5 rows of that: 400 (mean 16) where it holds
+// both columns (x = 8..11), 200 (mean 8) where one (x = 7 and 12), 0
+// farther out.
+constexpr int kEdge = 10;
+int StepMean(int x) {
+  const int columns = (std::abs(x - 9) <= 2 ? 1 : 0) + (std::abs(x - 10) <= 2 ? 1 : 0);
+  return 8 * columns;
+}
+
+FillLevel StepLevel(TColor feature) {
+  const Bitmap picture =
+      Painted(20, 12, [](int x, int) { return x < kEdge ? RGB(0, 0, 0) : RGB(80, 80, 80); });
+  FillLevel level = LevelOf(picture, Mask(20, 12));
+  for (TColor& c : level.colours) c |= feature;
+  return level;
+}
+
+class StepEdge : public ::testing::TestWithParam<int> {};
+
+TEST_P(StepEdge, FeatureIsTheMeanGradientTimesTheGainAtMost255) {
+  const int gain = GetParam();
+  FillLevel level = StepLevel(Feature(0x55));
+  SetTexture(level, {0, 0, 20, 12}, gain);
+  for (int y = 2; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const TColor c = level.colours[level.Index(x, y)];
+      ASSERT_EQ(FeatureOf(c), std::min(255, gain * StepMean(x))) << x << "," << y;
+      ASSERT_EQ(ColourOnly(c), x < kEdge ? RGB(0, 0, 0) : RGB(80, 80, 80)) << x << "," << y;
+    }
+}
+
+// 4: the default; 20: 320 at the edge, held to 255.
+INSTANTIATE_TEST_SUITE_P(Gains, StepEdge, ::testing::Values(1, 3, 4, 10, 20));
+
+TEST(SetTexture, AFlatLevelHasNoFeature) {
+  FillLevel level = LevelOf(Painted(16, 9, [](int, int) { return RGB(30, 140, 200); }), Mask(16, 9));
+  for (TColor& c : level.colours) c |= Feature(0x55);
+  SetTexture(level, {0, 0, 16, 9}, 4.0);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 16; ++x)
+      ASSERT_EQ(level.colours[level.Index(x, y)], RGB(30, 140, 200)) << x << "," << y;
+}
+
+// Only pixels within the rectangle change; a rectangle reaching past the
+// level is clipped to it.
+TEST(SetTexture, KeepsToItsRectangle) {
+  FillLevel whole = StepLevel(Feature(0x77));
+  SetTexture(whole, {0, 0, 20, 12}, 4.0);
+  FillLevel beyond = StepLevel(Feature(0x77));
+  SetTexture(beyond, {-10, -3, 100, 40}, 4.0);
+  EXPECT_EQ(beyond.colours, whole.colours);
+
+  const FillLevel untouched = StepLevel(Feature(0x77));
+  FillLevel part = untouched;
+  const Rect r{8, 3, 14, 7};
+  SetTexture(part, r, 4.0);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+      const std::size_t i = part.Index(x, y);
+      ASSERT_EQ(part.colours[i], inside ? whole.colours[i] : untouched.colours[i]) << x << "," << y;
+    }
+}
+
+// With knownOnly the hole's features are left as they are; the known
+// pixels get the same features as without a hole (the hole's estimate is
+// the step itself here).
+TEST(SetTexture, KnownOnlyLeavesTheHolesFeatures) {
+  FillLevel full = StepLevel(Feature(0x33));
+  SetTexture(full, {0, 0, 20, 12}, 4.0);
+  FillLevel level = StepLevel(Feature(0x33));
+  Mask hole(20, 12);
+  hole.Add({9, 4, 13, 9}).Set(0, 0);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 20; ++x) level.hole[level.Index(x, y)] = hole(x, y) ? 1 : 0;
+  SetTexture(level, {0, 0, 20, 12}, 4.0, true);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const TColor c = level.colours[level.Index(x, y)];
+      if (hole(x, y))
+        ASSERT_EQ(c, ColourOnly(full.colours[full.Index(x, y)]) | Feature(0x33)) << x << "," << y;
+      else
+        ASSERT_EQ(c, full.colours[full.Index(x, y)]) << x << "," << y;
+    }
+}
+
+TEST(SetTexture, GainZeroClearsTheFeature) {
+  FillLevel level = StepLevel(Feature(0x77));
+  const Rect r{3, 2, 15, 10};
+  SetTexture(level, r, 0.0);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+      const TColor c = level.colours[level.Index(x, y)];
+      ASSERT_EQ(FeatureOf(c), inside ? 0 : 0x77) << x << "," << y;
+      ASSERT_EQ(ColourOnly(c), x < kEdge ? RGB(0, 0, 0) : RGB(80, 80, 80));
+    }
+}
+
+}  // namespace
+}  // namespace fillfront
