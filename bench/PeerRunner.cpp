@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -35,6 +36,42 @@ std::string OutputName(const Peer& peer) {
   for (char c : peer.name)
     if (std::isalnum(static_cast<unsigned char>(c))) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return name + (peer.png ? ".png" : ".bmp");
+}
+
+// The peak resident memory that the system reports for a process forked
+// from this one is at least what this one held at the fork, since it
+// counts the copy from before the program was started: a benchmark holding
+// 12-megapixel pictures would hide its peers' memory.  GNU time, small
+// itself, reports the peak of the peer it starts untouched; without it the
+// peaks come from the fork and are only an upper bound.
+const char* const kTime = "/usr/bin/time";
+
+struct Measured {
+  Run run;
+  long peakKb = 0;  // of the peer; 0 when unknown
+};
+
+Measured RunMeasured(std::vector<std::string> args, const fs::path& dir, double timeoutSeconds) {
+  const fs::path peakFile = dir / "peak-kb.txt";
+  const bool timed = fs::exists(kTime);
+  if (timed) {
+    fs::remove(peakFile);
+    args.insert(args.begin(), {kTime, "-f", "%M", "-o", peakFile.string()});
+  }
+  Measured m;
+  m.run = RunProcess(args, "", true, timeoutSeconds);
+  m.peakKb = m.run.peakKb;
+  if (timed) {
+    // The last line is the peak; one before it says when the peer failed.
+    m.peakKb = 0;
+    if (std::FILE* f = std::fopen(peakFile.c_str(), "r")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, f) != nullptr)
+        if (line[0] >= '0' && line[0] <= '9') m.peakKb = std::atol(line);
+      std::fclose(f);
+    }
+  }
+  return m;
 }
 
 }  // namespace
@@ -99,7 +136,8 @@ PeerRun RunPeer(const Peer& peer, const fs::path& dir, int repeat, double timeou
   if (warmUp) RunProcess(Substitute(peer.without, in, mask, none), "", true, timeoutSeconds);
   for (int i = 0; i < repeat; ++i) {
     fs::remove(out);
-    const Run r = RunProcess(Substitute(peer.fill, in, mask, out), "", true, timeoutSeconds);
+    const Measured m = RunMeasured(Substitute(peer.fill, in, mask, out), dir, timeoutSeconds);
+    const Run& r = m.run;
     if (r.timedOut) {
       run.status = PeerStatus::TimedOut;
       run.seconds = r.seconds;
@@ -110,10 +148,10 @@ PeerRun RunPeer(const Peer& peer, const fs::path& dir, int repeat, double timeou
       return run;
     }
     with = std::min(with, r.seconds);
-    withKb = std::max(withKb, r.peakKb);
-    const Run n = RunProcess(Substitute(peer.without, in, mask, none), "", true, timeoutSeconds);
-    if (n.status == 0) {
-      without = std::min(without, n.seconds);
+    withKb = std::max(withKb, m.peakKb);
+    const Measured n = RunMeasured(Substitute(peer.without, in, mask, none), dir, timeoutSeconds);
+    if (n.run.status == 0) {
+      without = std::min(without, n.run.seconds);
       withoutKb = std::max(withoutKb, n.peakKb);
     }
   }
