@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "FillLevels.h"
+#include "FillPictures.h"
+#include "fill/PatchSearch.h"
+#include "fill/Pyramid.h"
+#include "fill/RowWorkers.h"
+
+namespace fillfront {
+namespace {
+
+using testing::LevelOf;
+using testing::Mask;
+using testing::MaskFromAscii;
+using testing::Painted;
+using testing::PlainDistance;
+using testing::Textured;
+
+constexpr std::uint32_t kNoBound = std::numeric_limits<std::uint32_t>::max();
+
+// ------------------------------------------------------------ PatchSsd
+
+// Random pixels, all four bytes, in rows wider than the patch: the pixels
+// between the patch's rows differ too and must not count.  Each buffer
+// ends seven pixels past the last patch row, as far as the distance may
+// read, so a read beyond shows under the address sanitizer.
+struct SsdCase {
+  int side;
+  int stride;
+};
+
+class PatchSsdTest : public ::testing::TestWithParam<SsdCase> {};
+
+std::uint64_t PlainSsd(const std::vector<TColor>& a, const std::vector<TColor>& b, int stride,
+                       int side) {
+  std::uint64_t sum = 0;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const TColor p = a[static_cast<std::size_t>(y) * stride + x];
+      const TColor q = b[static_cast<std::size_t>(y) * stride + x];
+      for (int shift = 0; shift < 32; shift += 8) {
+        const int d = static_cast<int>((p >> shift) & 0xFFu) - static_cast<int>((q >> shift) & 0xFFu);
+        sum += static_cast<std::uint64_t>(d * d);
+      }
+    }
+  return sum;
+}
+
+TEST_P(PatchSsdTest, IsThePlainSumAndStopsOnlyPastTheBound) {
+  const auto [side, stride] = GetParam();
+  const std::size_t size = static_cast<std::size_t>(stride) * (side - 1) + side + 7;
+  std::mt19937 random(static_cast<unsigned>(side * 100 + stride));
+  for (int trial = 0; trial < 40; ++trial) {
+    std::vector<TColor> a(size), b(size);
+    for (std::size_t i = 0; i < size; ++i) {
+      a[i] = static_cast<TColor>(random());
+      b[i] = static_cast<TColor>(random());
+    }
+    // Some trials: patches that differ little, or only in one byte.
+    if (trial % 4 == 1)
+      for (std::size_t i = 0; i < size; ++i) b[i] = a[i] ^ (random() % 3 == 0 ? 0x01000000u : 0u);
+    if (trial % 4 == 2)
+      for (std::size_t i = 0; i < size; ++i) b[i] = a[i] ^ static_cast<TColor>(random() & 0x03030303u);
+    if (trial == 3) {
+      // Every byte as far apart as it can be.
+      std::fill(a.begin(), a.end(), 0xFFFFFFFFu);
+      std::fill(b.begin(), b.end(), 0u);
+    }
+    const std::uint64_t expected = PlainSsd(a, b, stride, side);
+    ASSERT_LE(expected, kNoBound);
+    const auto sum = static_cast<std::uint32_t>(expected);
+    ASSERT_EQ(PatchSsd(a.data(), b.data(), stride, side, kNoBound), sum) << "trial " << trial;
+    EXPECT_EQ(PatchSsd(a.data(), b.data(), stride, side, sum), sum) << "trial " << trial;
+    EXPECT_EQ(PatchSsd(a.data(), b.data(), stride, side, sum + 1), sum) << "trial " << trial;
+    if (sum == 0) continue;
+    for (std::uint32_t bound : {0u, sum / 3, sum / 2, sum - 1})
+      EXPECT_GT(PatchSsd(a.data(), b.data(), stride, side, bound), bound)
+          << "trial " << trial << ", bound " << bound << " of " << sum;
+  }
+  // The same patch in two places, whatever lies beside it: 0.
+  std::vector<TColor> a(size), b(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    a[i] = static_cast<TColor>(random());
+    b[i] = static_cast<TColor>(random());
+  }
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      b[static_cast<std::size_t>(y) * stride + x] = a[static_cast<std::size_t>(y) * stride + x];
+  EXPECT_EQ(PatchSsd(a.data(), b.data(), stride, side, kNoBound), 0u);
+  EXPECT_EQ(PatchSsd(a.data(), b.data(), stride, side, 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, PatchSsdTest,
+                         ::testing::Values(SsdCase{3, 4}, SsdCase{3, 11}, SsdCase{5, 6},
+                                           SsdCase{5, 13}, SsdCase{7, 8}, SsdCase{7, 20},
+                                           SsdCase{9, 10}, SsdCase{9, 17}),
+                         [](const auto& tp) {
+                           return "Side" + std::to_string(tp.param.side) + "Stride" +
+                                  std::to_string(tp.param.stride);
+                         });
+
+// ------------------------------------------------------------ what the search keeps
+
+// Whether the patch of the given radius centred at (x, y) lies in the
+// level and holds a hole pixel / none.
+enum class Centre { Outside, Target, Source };
+
+Centre KindOf(const FillLevel& level, int radius, int x, int y) {
+  if (x < radius || y < radius || x + radius >= level.width || y + radius >= level.height)
+    return Centre::Outside;
+  for (int dy = -radius; dy <= radius; ++dy)
+    for (int dx = -radius; dx <= radius; ++dx)
+      if (level.hole[level.Index(x + dx, y + dy)]) return Centre::Target;
+  return Centre::Source;
+}
+
+// Every target keeps a source, and the distance to it; nothing else is a
+// target; the target box is the least that holds them.
+void ExpectConsistent(const FillLevel& level, const PatchSearch& search) {
+  const int r = search.Radius();
+  Rect box{level.width, level.height, 0, 0};
+  for (int y = 0; y < level.height; ++y)
+    for (int x = 0; x < level.width; ++x) {
+      const Centre kind = KindOf(level, r, x, y);
+      ASSERT_EQ(search.IsTarget(x, y), kind == Centre::Target) << x << "," << y;
+      if (kind != Centre::Outside) {
+        ASSERT_EQ(search.IsSource(x, y), kind == Centre::Source) << x << "," << y;
+      }
+      if (kind != Centre::Target) continue;
+      box = Union(box, Rect{x, y, x + 1, y + 1});
+      const std::int32_t s = search.SourceOf(x, y);
+      const int sx = s % level.width, sy = s / level.width;
+      ASSERT_EQ(KindOf(level, r, sx, sy), Centre::Source) << x << "," << y << " from " << sx << "," << sy;
+      ASSERT_EQ(search.DistanceOf(x, y), PlainDistance(level, r, x, y, sx, sy)) << x << "," << y;
+    }
+  if (search.HasTarget()) {
+    EXPECT_EQ(search.TargetBox(), box);
+  }
+}
+
+// The kind of every centre, as text: 'T' target, 'S' source, ' ' no patch.
+std::vector<std::string> KindMap(const FillLevel& level, const PatchSearch& search) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < level.height; ++y) {
+    std::string row;
+    for (int x = 0; x < level.width; ++x)
+      row += search.IsTarget(x, y) ? 'T' : search.IsSource(x, y) ? 'S' : ' ';
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+struct KindCase {
+  const char* name;
+  int radius;
+  std::vector<std::string> hole;
+  std::vector<std::string> kinds;
+  bool hasSource, hasTarget;
+};
+
+class CentreKinds : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(CentreKinds, TargetsHoldAHolePixelAndSourcesNone) {
+  const KindCase& c = GetParam();
+  const Mask hole = MaskFromAscii(c.hole);
+  const FillLevel level = LevelOf(Textured(hole.width, hole.height, 5), hole);
+  PatchSearch search(level, c.radius);
+  EXPECT_EQ(search.Radius(), c.radius);
+  EXPECT_EQ(search.HasSource(), c.hasSource);
+  EXPECT_EQ(search.HasTarget(), c.hasTarget);
+  // Without a source or a target there is nothing to search; the calls
+  // must cope.
+  RowWorkers workers(1);
+  search.SeedRandom(1);
+  search.Refresh(workers);
+  search.Improve(2, 2, workers);
+  if (c.hasSource) {
+    EXPECT_EQ(KindMap(level, search), c.kinds);
+    ExpectConsistent(level, search);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, CentreKinds,
+    ::testing::Values(
+        // 3 x 3 patches: the centres within one pixel of a hole pixel.
+        KindCase{"Radius1",
+                 1,
+                 {"..........",
+                  "..........",
+                  "...#......",
+                  "..........",
+                  ".......##.",
+                  "..........",
+                  "#........."},
+                 {"          ",
+                  " STTTSSSS ",
+                  " STTTSSSS ",
+                  " STTTSTTT ",
+                  " SSSSSTTT ",
+                  " TSSSSTTT ",
+                  "          "},
+                 true, true},
+        // 5 x 5 patches: a corner pixel reaches only the corner centre.
+        KindCase{"Radius2Corner",
+                 2,
+                 {"#........", ".........", ".........", ".........", ".........", "........."},
+                 {"         ", "         ", "  TSSSS  ", "  SSSSS  ", "         ", "         "},
+                 true, true},
+        KindCase{"NoHole", 1, {"....", "....", "...."}, {"    ", " SS ", "    "}, true, false},
+        // Every patch holds the middle pixel: targets, but no source.
+        KindCase{"NoSource", 1, {"...", ".#.", "..."}, {}, false, true},
+        KindCase{"SmallerThanAPatch", 2, {"....", "#...", "...."}, {}, false, false}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// ------------------------------------------------------------ finding the nearest
+
+// A tile of 8 x 8 colours, each different, repeated: a patch matches
+// exactly only the patches a whole number of tiles away.  The hole's
+// estimate is the tile itself, so every target has sources at distance 0
+// (the tile repeats outside the hole).
+TColor Tile(int x, int y) {
+  const int u = x % 8, v = y % 8;
+  return RGB(20 + 25 * u, 20 + 25 * v, 3 * (8 * u + v));
+}
+
+TEST(PatchSearch, FindsExactMatchesOfARepeatingTile) {
+  const Bitmap picture = Painted(80, 64, Tile);
+  Mask hole(80, 64);
+  hole.Add({30, 24, 48, 40});
+  const FillLevel level = LevelOf(picture, hole);
+  RowWorkers workers(1);
+  for (int radius : {2, 3, 4})
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE("radius " + std::to_string(radius) + ", seed " + std::to_string(seed));
+      PatchSearch search(level, radius);
+      search.SeedRandom(seed);
+      search.Refresh(workers);
+      search.Improve(6, 7 * seed + 1, workers);
+      ExpectConsistent(level, search);
+      for (int y = 0; y < level.height; ++y)
+        for (int x = 0; x < level.width; ++x)
+          if (search.IsTarget(x, y)) {
+            ASSERT_EQ(search.DistanceOf(x, y), 0u) << x << "," << y;
+          }
+    }
+}
+
+// Distances follow the level's colours, the texture feature too: after the
+// hole's estimate changes, Refresh measures them again.
+TEST(PatchSearch, RefreshMeasuresTheDistancesAgain) {
+  const Bitmap picture = Textured(40, 36, 9);
+  Mask hole(40, 36);
+  hole.Add({12, 10, 25, 22});
+  FillLevel level = LevelOf(picture, hole);
+  SetTexture(level, {0, 0, 40, 36}, 4.0);
+  RowWorkers workers(2);
+  PatchSearch search(level, 3);
+  search.SeedRandom(6);
+  search.Refresh(workers);
+  search.Improve(2, 7, workers);
+  ExpectConsistent(level, search);
+  std::mt19937 random(1);
+  for (std::size_t i = 0; i < level.hole.size(); ++i)
+    if (level.hole[i]) level.colours[i] = static_cast<TColor>(random());
+  search.Refresh(workers);
+  ExpectConsistent(level, search);
+}
+
+// The coarser level's offsets, doubled, where they land on a source.
+TEST(PatchSearch, SeedFromCarriesTheCoarserOffsetsDoubled) {
+  const Bitmap picture = Textured(72, 60, 12);
+  Mask hole(72, 60);
+  hole.Add({22, 18, 46, 40});
+  const FillLevel fine = LevelOf(picture, hole);
+  const FillLevel coarse = Downsample(fine);
+  RowWorkers workers(1);
+  for (int radius : {2, 3}) {
+    SCOPED_TRACE(radius);
+    PatchSearch coarser(coarse, radius);
+    coarser.SeedRandom(8);
+    coarser.Refresh(workers);
+    coarser.Improve(2, 9, workers);
+    PatchSearch search(fine, radius);
+    search.SeedFrom(coarser, 10);
+    search.Refresh(workers);
+    ExpectConsistent(fine, search);
+    int carried = 0, targets = 0;
+    for (int y = 0; y < fine.height; ++y)
+      for (int x = 0; x < fine.width; ++x) {
+        if (!search.IsTarget(x, y)) continue;
+        ++targets;
+        const int px = x / 2, py = y / 2;
+        if (!coarser.IsTarget(px, py)) continue;
+        const std::int32_t parent = coarser.SourceOf(px, py);
+        const int sx = x + 2 * (parent % coarse.width - px);
+        const int sy = y + 2 * (parent / coarse.width - py);
+        if (KindOf(fine, radius, sx, sy) != Centre::Source) continue;
+        ++carried;
+        ASSERT_EQ(search.SourceOf(x, y), static_cast<std::int32_t>(fine.Index(sx, sy)))
+            << x << "," << y;
+      }
+    // Most targets had a parent whose offset lands on a source.
+    EXPECT_GT(carried, targets / 2) << carried << " of " << targets;
+  }
+}
+
+// A tall hole, so that the target box holds many bands of rows and passes
+// really share them among threads: the same fields for 1, 2 and 3 threads,
+// and for the same seed twice.
+struct Field {
+  std::vector<std::int32_t> sources;
+  std::vector<std::uint32_t> distances;
+  bool operator==(const Field&) const = default;
+};
+
+Field Search(const FillLevel& level, unsigned threads, std::uint64_t seed) {
+  RowWorkers workers(threads);
+  PatchSearch search(level, 3);
+  search.SeedRandom(seed);
+  search.Refresh(workers);
+  search.Improve(3, seed + 1, workers);
+  Field field;
+  for (int y = 0; y < level.height; ++y)
+    for (int x = 0; x < level.width; ++x) {
+      field.sources.push_back(search.SourceOf(x, y));
+      field.distances.push_back(search.IsTarget(x, y) ? search.DistanceOf(x, y) : 0u);
+    }
+  return field;
+}
+
+TEST(PatchSearch, AnyNumberOfThreadsGivesTheSameField) {
+  const Bitmap picture = Textured(44, 580, 13);
+  Mask hole(44, 580);
+  hole.Add({16, 8, 28, 572});
+  const FillLevel level = LevelOf(picture, hole);
+  const Field one = Search(level, 1, 21);
+  EXPECT_EQ(Search(level, 1, 21), one);
+  for (unsigned threads : {2u, 3u}) EXPECT_EQ(Search(level, threads, 21), one) << threads;
+  // Another seed takes other random steps (and the test would notice a
+  // seed that changed nothing).
+  EXPECT_NE(Search(level, 1, 22), one);
+}
+
+}  // namespace
+}  // namespace fillfront
