@@ -74,7 +74,7 @@ struct FillOptions {
   // The coarse-to-fine fill of the whole picture (PictureFill.h).
   // The hole's larger side at the coarsest level, in that level's pixels,
   // is at most this: levels are added until it is.
-  int coarsestHoleSide = 64;
+  int coarsestHoleSide = 128;
   // The context around the hole: its bounding box grown on every side by
   // this share of its larger side, and at least by minMargin pixels.
   double marginShare = 0.25;
@@ -84,11 +84,14 @@ struct FillOptions {
   int refineRadius = 3;
   // Rounds of search and vote per finer level, at most: fewer once the
   // estimate settles (its mean change per channel under settleChange).
-  int refineRounds = 4;
+  int refineRounds = 2;
   double settleChange = 0.5;
+  // The coarsest level's fill is refined by rounds of search and vote too,
+  // as the finer levels are.
+  bool refineCoarsest = true;
   // Search passes per round, and over the coarsest level's fill.
   int searchPasses = 1;
-  int coarsestPasses = 4;
+  int coarsestPasses = 2;
   // The share of the hole's patches whose distance sets the scale of the
   // vote's weights (PatchVote.h): smaller gives sharper weights.
   double voteShare = 0.75;

@@ -70,6 +70,9 @@ class PictureFiller {
 
  private:
   void BuildLevels(const Area& area, int coarsest);
+  // Rounds of search and vote over level l (0: the finest) until its
+  // estimate settles.
+  void Refine(FillLevel& level, PatchSearch& search, int l);
   // Writes `level`'s estimate of the hole pixels within the picture's
   // rectangle `r` into the filled picture and reports it.
   void Show(const FillLevel& level, int scale, Rect r);
@@ -144,6 +147,28 @@ void PictureFiller::Show(const FillLevel& level, int scale, Rect r) {
   progress_(r);
 }
 
+void PictureFiller::Refine(FillLevel& level, PatchSearch& search, int l) {
+  const int rounds = std::max(1, options_.refineRounds);
+  const std::uint64_t seed = kSeed + 100 * static_cast<std::uint64_t>(l + 1);
+  VoteOptions vote;
+  vote.scaleShare = options_.voteShare;
+  for (int round = 0; round < rounds; ++round) {
+    search.Improve(options_.searchPasses, seed + 1 + round, workers_);
+    const double change = Vote(level, search, vote, workers_);
+    search.Refresh(workers_);
+    Show(level, 1 << l, holeBox_);
+    if (change < options_.settleChange) break;
+  }
+  if (l == 0 && options_.nearestAtFinest) {
+    // The settled estimate, without the blur of averaging: each pixel from
+    // its nearest patch.
+    search.Improve(options_.searchPasses, seed + 99, workers_);
+    vote.kind = VoteKind::Nearest;
+    Vote(level, search, vote, workers_);
+    Show(level, 1, holeBox_);
+  }
+}
+
 void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
   filled_ = &filled;
   const int coarsest = static_cast<int>(levels_.size()) - 1;
@@ -180,14 +205,18 @@ void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
   record.levels.push_back(ToBitmap(top));
 
   const int radius = std::clamp(options_.refineRadius, 1, 4);
-  std::unique_ptr<PatchSearch> coarser;
   const auto wholeLevel = [](const FillLevel& level) { return Rect{0, 0, level.width, level.height}; };
-  if (coarsest > 0) {
+  std::unique_ptr<PatchSearch> coarser;
+  if (coarsest > 0 || options_.refineCoarsest) {
     SetTexture(top, wholeLevel(top), options_.textureGain);
     coarser = std::make_unique<PatchSearch>(top, radius);
     coarser->SeedRandom(kSeed);
     coarser->Refresh(workers_);
     coarser->Improve(options_.coarsestPasses, kSeed + 1, workers_);
+    if (options_.refineCoarsest) {
+      Refine(top, *coarser, coarsest);
+      record.levels.front() = ToBitmap(top);
+    }
   }
   for (int l = coarsest - 1; l >= 0; --l) {
     FillLevel& level = levels_[static_cast<std::size_t>(l)];
@@ -196,25 +225,7 @@ void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
     auto search = std::make_unique<PatchSearch>(level, radius);
     search->SeedFrom(*coarser, kSeed + 100 * static_cast<std::uint64_t>(l));
     search->Refresh(workers_);
-    const int rounds = std::max(1, options_.refineRounds);
-    VoteOptions vote;
-    vote.scaleShare = options_.voteShare;
-    for (int round = 0; round < rounds; ++round) {
-      search->Improve(options_.searchPasses,
-                      kSeed + 100 * static_cast<std::uint64_t>(l) + 1 + round, workers_);
-      const double change = Vote(level, *search, vote, workers_);
-      search->Refresh(workers_);
-      Show(level, 1 << l, holeBox_);
-      if (change < options_.settleChange) break;
-    }
-    if (l == 0 && options_.nearestAtFinest) {
-      // The settled estimate, without the blur of averaging: each pixel
-      // from its nearest patch.
-      search->Improve(options_.searchPasses, kSeed + 99, workers_);
-      vote.kind = VoteKind::Nearest;
-      Vote(level, *search, vote, workers_);
-      Show(level, 1, holeBox_);
-    }
+    Refine(level, *search, l);
     record.levels.push_back(ToBitmap(level));
     coarser = std::move(search);
     // The coarser level is no longer needed.
