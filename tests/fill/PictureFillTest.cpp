@@ -1,0 +1,506 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FillPictures.h"
+#include "fill/PictureFill.h"
+#include "platform/PictureFiles.h"
+
+namespace fillfront {
+namespace {
+
+using testing::CoffeeCrop;
+using testing::Mask;
+using testing::Painted;
+using testing::SameSteps;
+using testing::Textured;
+using testing::WithHole;
+using testing::WithNoiseInHole;
+
+// ------------------------------------------------------------ running a fill
+
+struct PictureRun {
+  FillOutcome outcome = FillOutcome::NoSourcePatch;
+  Bitmap filled;
+  FillRecord record;
+  std::vector<Rect> progress;
+  // The filled picture as the last progress call found it, and whether a
+  // call ever found a pixel outside the hole changed.
+  Bitmap lastShown;
+  bool outsideChanged = false;
+};
+
+// With `watch`, every progress call looks at the whole filled picture.
+PictureRun RunPicture(const Bitmap& picture, const Mask& hole, const FillOptions& options = {},
+                      bool watch = false) {
+  PictureRun run;
+  PictureProgress progress = [&](const Rect& changed) {
+    run.progress.push_back(changed);
+    if (!watch) return;
+    run.lastShown = run.filled;
+    for (int y = 0; y < hole.height; ++y)
+      for (int x = 0; x < hole.width; ++x)
+        if (!hole(x, y) && run.filled.Pixel(x, y) != picture.Pixel(x, y)) run.outsideChanged = true;
+  };
+  run.outcome = FillPicture(picture, hole.bits, run.filled, run.record, options, progress);
+  return run;
+}
+
+// Every pixel outside the hole is the picture's; every hole pixel a colour
+// (no feature byte) within the range, channel by channel, of the known
+// pixels: every estimate is a mean or a copy of known colours.
+void ExpectOnlyTheHoleFilled(const Bitmap& picture, const Mask& hole, const Bitmap& filled) {
+  ASSERT_EQ(filled.Width(), picture.Width());
+  ASSERT_EQ(filled.Height(), picture.Height());
+  const int w = picture.Width(), h = picture.Height();
+  int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+  for (int y = 0; y < h; ++y) {
+    const TColor* in = picture.Row(y);
+    const std::uint8_t* gone = hole.bits.data() + static_cast<std::size_t>(y) * w;
+    for (int x = 0; x < w; ++x) {
+      if (gone[x]) continue;
+      const int channel[3] = {RedOf(in[x]), GreenOf(in[x]), BlueOf(in[x])};
+      for (int k = 0; k < 3; ++k) {
+        low[k] = std::min(low[k], channel[k]);
+        high[k] = std::max(high[k], channel[k]);
+      }
+    }
+  }
+  for (int y = 0; y < h; ++y) {
+    const TColor* in = picture.Row(y);
+    const TColor* out = filled.Row(y);
+    const std::uint8_t* gone = hole.bits.data() + static_cast<std::size_t>(y) * w;
+    for (int x = 0; x < w; ++x) {
+      const TColor c = out[x];
+      if (!gone[x]) {
+        ASSERT_EQ(c, in[x]) << "outside the hole at " << x << "," << y;
+        continue;
+      }
+      ASSERT_EQ(c >> 24, 0u) << x << "," << y;
+      const int channel[3] = {RedOf(c), GreenOf(c), BlueOf(c)};
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_GE(channel[k], low[k]) << x << "," << y << " channel " << k;
+        ASSERT_LE(channel[k], high[k]) << x << "," << y << " channel " << k;
+      }
+    }
+  }
+}
+
+// The record's levels, coarsest first, each half the next (rounded up),
+// the last the area within the picture; a coarsest pixel covers `scale`
+// of the picture's across; the fill order is the coarsest level's.
+void ExpectLevelsRecorded(const FillRecord& record, const Bitmap& picture) {
+  ASSERT_FALSE(record.levels.empty());
+  const std::size_t n = record.levels.size();
+  EXPECT_EQ(record.scale, 1 << (n - 1));
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    EXPECT_EQ(record.levels[i].Width(), (record.levels[i + 1].Width() + 1) / 2) << "level " << i;
+    EXPECT_EQ(record.levels[i].Height(), (record.levels[i + 1].Height() + 1) / 2) << "level " << i;
+  }
+  EXPECT_EQ(record.width, record.levels[0].Width());
+  EXPECT_EQ(record.height, record.levels[0].Height());
+  EXPECT_GE(record.originX, 0);
+  EXPECT_GE(record.originY, 0);
+  EXPECT_LE(record.originX + record.levels.back().Width(), picture.Width());
+  EXPECT_LE(record.originY + record.levels.back().Height(), picture.Height());
+}
+
+Mask HoleOf(int w, int h, const std::vector<Rect>& rects) {
+  Mask hole(w, h);
+  for (const Rect& r : rects) hole.Add(r);
+  return hole;
+}
+
+FillOptions WithCoarsestHoleSide(int side) {
+  FillOptions options;
+  options.coarsestHoleSide = side;
+  return options;
+}
+
+bool SameRecord(const FillRecord& a, const FillRecord& b) {
+  return SameSteps(a.steps, b.steps) && a.before == b.before && a.after == b.after &&
+         a.width == b.width && a.height == b.height && a.filledAt == b.filledAt &&
+         a.originX == b.originX && a.originY == b.originY && a.scale == b.scale &&
+         a.levels == b.levels;
+}
+
+// ------------------------------------------------------------ flat pictures
+
+struct FlatCase {
+  const char* name;
+  int w, h;
+  std::vector<Rect> hole;
+  int coarsestHoleSide;
+  std::size_t minLevels, maxLevels;
+};
+
+class FlatPictures : public ::testing::TestWithParam<FlatCase> {};
+
+TEST_P(FlatPictures, FillFlat) {
+  const FlatCase& c = GetParam();
+  const TColor colour = RGB(90, 140, 200);
+  const Bitmap picture(c.w, c.h, colour);
+  const Mask hole = HoleOf(c.w, c.h, c.hole);
+  const PictureRun run =
+      RunPicture(WithNoiseInHole(picture, hole, 4), hole, WithCoarsestHoleSide(c.coarsestHoleSide));
+  ASSERT_EQ(run.outcome, FillOutcome::Filled);
+  ExpectLevelsRecorded(run.record, picture);
+  EXPECT_GE(run.record.levels.size(), c.minLevels);
+  EXPECT_LE(run.record.levels.size(), c.maxLevels);
+  EXPECT_EQ(run.filled, picture);
+}
+
+// 150 x 100 with coarsest side 64: 75 > 64, 38 fits: three levels.  A
+// 10 x 10 hole fits at once.  The thin hole is 260 long, in a picture only
+// 60 high: some levels, however many the area allows.
+INSTANTIATE_TEST_SUITE_P(
+    Holes, FlatPictures,
+    ::testing::Values(FlatCase{"SeveralLevels", 300, 200, {{75, 50, 225, 150}}, 64, 3, 3},
+                      FlatCase{"OneLevel", 40, 30, {{15, 10, 25, 20}}, 64, 1, 1},
+                      FlatCase{"ThinAndLong", 300, 60, {{20, 28, 280, 32}}, 32, 2, 5}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// ------------------------------------------------------------ stripes
+
+// Vertical stripes, two pixels of one colour and two of another, with a
+// hole in the middle or at a border, on two and more levels.  Where the
+// area starts at an even column, each 2 x 2 block of the half-size level
+// holds one colour: there the stripes are one pixel wide, any offset that
+// matches them is even, and doubled it keeps the stripes' phase at full
+// size, so the finest level continues them exactly.  (From an odd column
+// the blocks straddle the stripes and the coarser levels are flat: the
+// finest level then starts without the phase, and only its last vote
+// keeps the colours pure.)
+struct StripeCase {
+  const char* name;
+  std::vector<Rect> hole;  // in a 240 x 180 picture
+  int coarsestHoleSide;
+  int originX;  // of the area: the hole's left minus the margin of 48
+};
+
+const TColor kStripeA = RGB(200, 40, 40);
+const TColor kStripeB = RGB(30, 60, 190);
+TColor Stripe(int x, int) { return x % 4 < 2 ? kStripeA : kStripeB; }
+
+class Stripes : public ::testing::TestWithParam<StripeCase> {};
+
+TEST_P(Stripes, ContinueAcrossTheHole) {
+  const StripeCase& c = GetParam();
+  const Bitmap picture = Painted(240, 180, Stripe);
+  const Mask hole = HoleOf(240, 180, c.hole);
+  const PictureRun run =
+      RunPicture(WithHole(picture, hole, kWhite), hole, WithCoarsestHoleSide(c.coarsestHoleSide));
+  ASSERT_EQ(run.outcome, FillOutcome::Filled);
+  EXPECT_GE(run.record.levels.size(), 2u);
+  ASSERT_EQ(run.record.originX, c.originX);
+  ExpectLevelsRecorded(run.record, picture);
+  ExpectOnlyTheHoleFilled(picture, hole, run.filled);
+  std::size_t wrong = 0;
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 240; ++x) {
+      if (!hole(x, y)) continue;
+      const TColor got = run.filled.Pixel(x, y);
+      ASSERT_TRUE(got == kStripeA || got == kStripeB) << x << "," << y;
+      if (got != picture.Pixel(x, y)) ++wrong;
+    }
+  if (c.originX % 2 == 0) {
+    EXPECT_EQ(wrong, 0u) << "of " << hole.Count() << " hole pixels, with "
+                         << run.record.levels.size() << " levels";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holes, Stripes,
+    ::testing::Values(StripeCase{"Middle", {{70, 50, 170, 130}}, 64, 22},
+                      StripeCase{"MiddleThreeLevels", {{70, 50, 167, 131}}, 32, 22},
+                      StripeCase{"MiddleFromAnOddColumn", {{71, 50, 168, 131}}, 32, 23},
+                      StripeCase{"LeftEdge", {{0, 40, 60, 140}}, 32, 0},
+                      StripeCase{"TopLeftCorner", {{0, 0, 90, 70}}, 32, 0},
+                      StripeCase{"BottomRows", {{0, 150, 240, 180}}, 64, 0}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// ------------------------------------------------------------ no source patch
+
+// Whatever the fill is given, with NoSourcePatch it leaves alone.
+struct NoSourceCase {
+  const char* name;
+  int w, h;
+  std::function<bool(int, int)> inHole;
+};
+
+class NoSource : public ::testing::TestWithParam<NoSourceCase> {};
+
+TEST_P(NoSource, ChangesNothing) {
+  const NoSourceCase& c = GetParam();
+  const Bitmap picture = Textured(c.w, c.h, 9);
+  Mask hole(c.w, c.h);
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x)
+      if (c.inHole(x, y)) hole.Set(x, y);
+  ASSERT_GT(hole.Count(), 0u);
+  const Bitmap sentinel(3, 2, RGB(1, 2, 3));
+  Bitmap filled = sentinel;
+  FillRecord record;
+  record.steps.push_back({1, 2, 0.5f, 0.5, 0.5, 3, 4, 5.0, 6});
+  record.scale = 7;
+  record.originX = 8;
+  record.levels.push_back(sentinel);
+  int calls = 0;
+  EXPECT_EQ(FillPicture(picture, hole.bits, filled, record, {}, [&](const Rect&) { ++calls; }),
+            FillOutcome::NoSourcePatch);
+  EXPECT_EQ(filled, sentinel);
+  ASSERT_EQ(record.steps.size(), 1u);
+  EXPECT_EQ(record.steps[0].sourceX, 3);
+  EXPECT_EQ(record.scale, 7);
+  EXPECT_EQ(record.originX, 8);
+  ASSERT_EQ(record.levels.size(), 1u);
+  EXPECT_EQ(record.levels[0], sentinel);
+  EXPECT_EQ(calls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, NoSource,
+    ::testing::Values(
+        NoSourceCase{"WholePicture", 40, 30, [](int, int) { return true; }},
+        NoSourceCase{"OnePixel", 1, 1, [](int, int) { return true; }},
+        NoSourceCase{"SmallerThanAPatch", 8, 8, [](int x, int y) { return x == 3 && y == 5; }},
+        NoSourceCase{"NarrowerThanAPatch", 8, 60, [](int, int y) { return y == 30; }},
+        NoSourceCase{"OnePatchWithAHolePixel", 9, 9, [](int x, int y) { return x == 8 && y == 0; }},
+        // Lines every eight pixels: gaps of seven, no whole 9 x 9 window
+        // anywhere, at any level.
+        NoSourceCase{"Lattice", 90, 70, [](int x, int y) { return x % 8 == 3 || y % 8 == 3; }},
+        // A known border of eight pixels around a hole of 200 x 150.
+        NoSourceCase{"ThinBorder", 216, 166,
+                     [](int x, int y) { return x >= 8 && y >= 8 && x < 208 && y < 158; }}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// An empty hole is filled at once: the picture as it is.
+TEST(PictureEmptyHole, IsFilledAtOnce) {
+  for (const Bitmap& picture : {Textured(1, 1, 1), Textured(40, 30, 2)}) {
+    Bitmap filled;
+    FillRecord record;
+    const Mask hole(picture.Width(), picture.Height());
+    EXPECT_EQ(FillPicture(picture, hole.bits, filled, record), FillOutcome::Filled);
+    EXPECT_EQ(filled, picture);
+    EXPECT_TRUE(record.steps.empty());
+  }
+}
+
+// ------------------------------------------------------------ sources far from the hole
+
+// Holes of thin lines, with whole 9 x 9 windows only some way off:
+// - a lattice of lines six pixels apart over (60..96, 40..76) with a
+//   margin of 4 planned: the 4 and then 8 pixels around it hold no whole
+//   window, 16 do; the area becomes (44..112, 24..92).
+// - lines six pixels apart over the whole 160 x 160 picture except its top
+//   left 20 x 20: at a quarter of the size the clean corner is 5 x 5, at
+//   half 10 x 10; of the three levels planned two are kept.
+struct FarCase {
+  const char* name;
+  int w, h;
+  std::function<bool(int, int)> inHole;
+  FillOptions options;
+  std::size_t levels;
+  Rect area;
+};
+
+FillOptions SmallMargin() {
+  FillOptions options;
+  options.minMargin = 4;
+  options.marginShare = 0;
+  return options;
+}
+
+class FarSources : public ::testing::TestWithParam<FarCase> {};
+
+TEST_P(FarSources, AreFoundByGrowingTheAreaOrDroppingLevels) {
+  const FarCase& c = GetParam();
+  const Bitmap picture = Textured(c.w, c.h, 14);
+  Mask hole(c.w, c.h);
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x)
+      if (c.inHole(x, y)) hole.Set(x, y);
+  const PictureRun run = RunPicture(WithHole(picture, hole, kWhite), hole, c.options);
+  ASSERT_EQ(run.outcome, FillOutcome::Filled);
+  ExpectOnlyTheHoleFilled(picture, hole, run.filled);
+  ExpectLevelsRecorded(run.record, picture);
+  EXPECT_EQ(run.record.levels.size(), c.levels);
+  EXPECT_EQ(run.record.originX, c.area.left);
+  EXPECT_EQ(run.record.originY, c.area.top);
+  ASSERT_FALSE(run.record.levels.empty());
+  EXPECT_EQ(run.record.levels.back().Width(), c.area.right - c.area.left);
+  EXPECT_EQ(run.record.levels.back().Height(), c.area.bottom - c.area.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holes, FarSources,
+    ::testing::Values(
+        FarCase{"MarginGrows", 160, 120,
+                [](int x, int y) {
+                  return x >= 60 && x <= 96 && y >= 40 && y <= 76 &&
+                         ((x - 60) % 6 == 0 || (y - 40) % 6 == 0);
+                },
+                SmallMargin(), 1, {44, 24, 113, 93}},
+        FarCase{"LevelsDropped", 160, 160,
+                [](int x, int y) { return (x >= 20 || y >= 20) && (x % 6 == 2 || y % 6 == 2); },
+                WithCoarsestHoleSide(64), 2, {0, 0, 160, 160}}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// ------------------------------------------------------------ nothing under the hole is read
+
+struct HonestyCase {
+  const char* name;
+  std::function<Bitmap()> picture;
+  std::vector<Rect> hole;
+  int coarsestHoleSide;
+};
+
+class PictureHonesty : public ::testing::TestWithParam<HonestyCase> {};
+
+TEST_P(PictureHonesty, WhatLiesUnderTheHoleChangesNothing) {
+  const HonestyCase& c = GetParam();
+  const Bitmap picture = c.picture();
+  const Mask hole = HoleOf(picture.Width(), picture.Height(), c.hole);
+  const FillOptions options = WithCoarsestHoleSide(c.coarsestHoleSide);
+  const PictureRun white = RunPicture(WithHole(picture, hole, kWhite), hole, options);
+  ASSERT_EQ(white.outcome, FillOutcome::Filled);
+  ASSERT_GE(white.record.levels.size(), 2u);
+  ExpectLevelsRecorded(white.record, picture);
+  ExpectOnlyTheHoleFilled(picture, hole, white.filled);
+  for (const Bitmap& other :
+       {WithHole(picture, hole, kBlack), WithNoiseInHole(picture, hole, 5), picture}) {
+    const PictureRun run = RunPicture(other, hole, options);
+    ASSERT_EQ(run.outcome, FillOutcome::Filled);
+    // Outside the hole the pictures agree, and so the filled ones.
+    EXPECT_EQ(run.filled, white.filled);
+    EXPECT_TRUE(SameRecord(run.record, white.record));
+    EXPECT_EQ(run.progress, white.progress);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PictureHonesty,
+    ::testing::Values(HonestyCase{"Textured", [] { return Textured(160, 120, 11); },
+                                  {{50, 30, 100, 80}}, 16},
+                      HonestyCase{"PhotographTwoHoles", [] { return CoffeeCrop(150, 100, 200, 150); },
+                                  {{60, 40, 110, 75}, {0, 120, 30, 150}}, 24}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// The same at full size: 1200 x 900 of the photograph, mirrored to fill
+// it, with a round hole of about 1 % (radius 59: some 10 900 pixels).  A
+// coarsest side of 40 gives three levels; one thread keeps the test's time
+// down on a busy machine.
+Bitmap MirroredPhotograph(int w, int h) {
+  const Bitmap photo =
+      LoadPictureFromFile(std::string(FILLFRONT_SAMPLES_DIR) + "/coffee.bmp", UINT64_MAX).pixels;
+  EXPECT_EQ(photo.Width(), 600);
+  EXPECT_EQ(photo.Height(), 400);
+  Bitmap b(w, h);
+  for (int y = 0; y < h; ++y) {
+    const int py = y % 800 < 400 ? y % 800 : 799 - y % 800;
+    const TColor* in = photo.Row(py);
+    TColor* out = b.Row(y);
+    for (int x = 0; x < w; ++x) out[x] = in[x % 1200 < 600 ? x % 1200 : 1199 - x % 1200];
+  }
+  return b;
+}
+
+TEST(FullSize, WhatLiesUnderTheHoleChangesNothing) {
+  const Bitmap picture = MirroredPhotograph(1200, 900);
+  Mask hole(1200, 900);
+  for (int y = 380 - 59; y <= 380 + 59; ++y)
+    for (int x = 700 - 59; x <= 700 + 59; ++x)
+      if ((x - 700) * (x - 700) + (y - 380) * (y - 380) <= 59 * 59) hole.Set(x, y);
+  ASSERT_GT(hole.Count(), 1200u * 9 * 95 / 100);
+  ASSERT_LT(hole.Count(), 1200u * 9 * 105 / 100);
+  FillOptions options = WithCoarsestHoleSide(40);
+  options.refineThreads = 1;
+  const PictureRun white = RunPicture(WithHole(picture, hole, kWhite), hole, options);
+  const PictureRun noise = RunPicture(WithNoiseInHole(picture, hole, 6), hole, options);
+  ASSERT_EQ(white.outcome, FillOutcome::Filled);
+  ASSERT_EQ(noise.outcome, FillOutcome::Filled);
+  EXPECT_EQ(white.record.levels.size(), 3u);
+  ExpectLevelsRecorded(white.record, picture);
+  ExpectOnlyTheHoleFilled(picture, hole, white.filled);
+  EXPECT_EQ(noise.filled, white.filled);
+  EXPECT_TRUE(SameRecord(noise.record, white.record));
+}
+
+// ------------------------------------------------------------ threads
+
+// A tall hole, so that the finest level's search shares bands of rows
+// among threads, on three levels: the same fill for 1, 2 and 3 threads,
+// and twice the same.
+TEST(PictureThreads, AnyNumberGivesTheSameFill) {
+  const Bitmap picture = Textured(120, 360, 15);
+  const Mask hole = HoleOf(120, 360, {{45, 30, 80, 330}, {20, 100, 45, 110}});
+  FillOptions options = WithCoarsestHoleSide(80);
+  options.refineThreads = 1;
+  const PictureRun one = RunPicture(WithHole(picture, hole, kWhite), hole, options);
+  ASSERT_EQ(one.outcome, FillOutcome::Filled);
+  ASSERT_EQ(one.record.levels.size(), 3u);
+  ExpectLevelsRecorded(one.record, picture);
+  ExpectOnlyTheHoleFilled(picture, hole, one.filled);
+  for (unsigned threads : {1u, 2u, 3u}) {
+    options.refineThreads = threads;
+    const PictureRun many = RunPicture(WithHole(picture, hole, kWhite), hole, options);
+    EXPECT_EQ(many.filled, one.filled) << threads << " threads";
+    EXPECT_TRUE(SameRecord(many.record, one.record)) << threads << " threads";
+  }
+}
+
+// ------------------------------------------------------------ the record and the progress
+
+// A 200 x 150 picture, hole box (80..130, 60..100): larger side 50, with a
+// coarsest side of 16 halved twice (13).  The margin is 48 (a quarter of
+// 50 is less): the area (32..178, 12..148), 146 x 136, and the levels
+// 37 x 34, 73 x 68 and 146 x 136, a coarsest pixel covering 4 x 4.
+TEST(PictureRecord, DescribesTheLevelsAndTheProgressKeepsToTheHole) {
+  const Bitmap picture = CoffeeCrop(220, 160, 200, 150);
+  const Mask hole = HoleOf(200, 150, {{80, 60, 130, 75}, {95, 75, 110, 100}, {120, 90, 122, 92}});
+  const PictureRun run =
+      RunPicture(WithHole(picture, hole, kWhite), hole, WithCoarsestHoleSide(16), true);
+  ASSERT_EQ(run.outcome, FillOutcome::Filled);
+  ExpectOnlyTheHoleFilled(picture, hole, run.filled);
+  ExpectLevelsRecorded(run.record, picture);
+  const FillRecord& record = run.record;
+  EXPECT_EQ(record.originX, 32);
+  EXPECT_EQ(record.originY, 12);
+  EXPECT_EQ(record.scale, 4);
+  ASSERT_EQ(record.levels.size(), 3u);
+  const int sizes[3][2] = {{37, 34}, {73, 68}, {146, 136}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(record.levels[i].Width(), sizes[i][0]) << "level " << i;
+    EXPECT_EQ(record.levels[i].Height(), sizes[i][1]) << "level " << i;
+  }
+  // The finest level is the filled picture over the area.
+  for (int y = 0; y < 136; ++y)
+    for (int x = 0; x < 146; ++x)
+      ASSERT_EQ(record.levels[2].Pixel(x, y), run.filled.Pixel(32 + x, 12 + y)) << x << "," << y;
+  // The coarsest level's fill order, in its own pixels, from sources
+  // outside its hole.
+  EXPECT_EQ(record.width, 37);
+  EXPECT_EQ(record.height, 34);
+  ASSERT_FALSE(record.steps.empty());
+  for (const FillStep& s : record.steps) {
+    EXPECT_TRUE(s.x >= 0 && s.y >= 0 && s.x < 37 && s.y < 34) << s.x << "," << s.y;
+    EXPECT_TRUE(s.sourceX >= 4 && s.sourceY >= 4 && s.sourceX < 33 && s.sourceY < 30)
+        << s.sourceX << "," << s.sourceY;
+  }
+
+  ASSERT_FALSE(run.progress.empty());
+  for (const Rect& r : run.progress) {
+    EXPECT_FALSE(r.Empty());
+    EXPECT_TRUE(r.left >= 80 && r.top >= 60 && r.right <= 130 && r.bottom <= 100)
+        << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+  }
+  EXPECT_FALSE(run.outsideChanged);
+  EXPECT_EQ(run.lastShown, run.filled);
+}
+
+}  // namespace
+}  // namespace fillfront
