@@ -42,7 +42,8 @@ inline std::uint64_t PlainDistance(const FillLevel& level, int radius, int tx, i
       const TColor a = level.colours[level.Index(tx + dx, ty + dy)];
       const TColor b = level.colours[level.Index(sx + dx, sy + dy)];
       for (int shift = 0; shift < 32; shift += 8) {
-        const int d = static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu);
+        const int d =
+            static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu);
         sum += static_cast<std::uint64_t>(d * d);
       }
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ struct SsdCase {
   int stride;
 };
 
+void PrintTo(const SsdCase& c, std::ostream* os) {
+  *os << "side " << c.side << ", stride " << c.stride;
+}
+
 class PatchSsdTest : public ::testing::TestWithParam<SsdCase> {};
 
 std::uint64_t PlainSsd(const std::vector<TColor>& a, const std::vector<TColor>& b, int stride,
@@ -45,7 +50,8 @@ std::uint64_t PlainSsd(const std::vector<TColor>& a, const std::vector<TColor>& 
       const TColor p = a[static_cast<std::size_t>(y) * stride + x];
       const TColor q = b[static_cast<std::size_t>(y) * stride + x];
       for (int shift = 0; shift < 32; shift += 8) {
-        const int d = static_cast<int>((p >> shift) & 0xFFu) - static_cast<int>((q >> shift) & 0xFFu);
+        const int d =
+            static_cast<int>((p >> shift) & 0xFFu) - static_cast<int>((q >> shift) & 0xFFu);
         sum += static_cast<std::uint64_t>(d * d);
       }
     }
@@ -66,7 +72,8 @@ TEST_P(PatchSsdTest, IsThePlainSumAndStopsOnlyPastTheBound) {
     if (trial % 4 == 1)
       for (std::size_t i = 0; i < size; ++i) b[i] = a[i] ^ (random() % 3 == 0 ? 0x01000000u : 0u);
     if (trial % 4 == 2)
-      for (std::size_t i = 0; i < size; ++i) b[i] = a[i] ^ static_cast<TColor>(random() & 0x03030303u);
+      for (std::size_t i = 0; i < size; ++i)
+        b[i] = a[i] ^ static_cast<TColor>(random() & 0x03030303u);
     if (trial == 3) {
       // Every byte as far apart as it can be.
       std::fill(a.begin(), a.end(), 0xFFFFFFFFu);
@@ -136,7 +143,8 @@ void ExpectConsistent(const FillLevel& level, const PatchSearch& search) {
       box = Union(box, Rect{x, y, x + 1, y + 1});
       const std::int32_t s = search.SourceOf(x, y);
       const int sx = s % level.width, sy = s / level.width;
-      ASSERT_EQ(KindOf(level, r, sx, sy), Centre::Source) << x << "," << y << " from " << sx << "," << sy;
+      ASSERT_EQ(KindOf(level, r, sx, sy), Centre::Source)
+          << x << "," << y << " from " << sx << "," << sy;
       ASSERT_EQ(search.DistanceOf(x, y), PlainDistance(level, r, x, y, sx, sy)) << x << "," << y;
     }
   if (search.HasTarget()) {
@@ -163,6 +171,8 @@ struct KindCase {
   std::vector<std::string> kinds;
   bool hasSource, hasTarget;
 };
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 
 class CentreKinds : public ::testing::TestWithParam<KindCase> {};
 

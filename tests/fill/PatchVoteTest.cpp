@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,6 +46,10 @@ struct OneColourCase {
   double change;
 };
 
+void PrintTo(const OneColourCase& c, std::ostream* os) {
+  *os << KindName(c.kind) << " from " << std::hex << c.estimate;
+}
+
 class OneColour : public ::testing::TestWithParam<OneColourCase> {};
 
 TEST_P(OneColour, EveryHolePixelTakesIt) {
@@ -64,7 +68,8 @@ TEST_P(OneColour, EveryHolePixelTakesIt) {
   options.kind = c.kind;
   EXPECT_DOUBLE_EQ(Vote(level, search, options, workers), c.change);
   for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 40; ++x) ASSERT_EQ(level.colours[level.Index(x, y)], colour) << x << "," << y;
+    for (int x = 0; x < 40; ++x)
+      ASSERT_EQ(level.colours[level.Index(x, y)], colour) << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OneColourCase{VoteKind::Nearest, kBlack | Feature(40), 60.0},
                       OneColourCase{VoteKind::Nearest, RGB(40, 50, 60) | Feature(40), 50.0 / 3}),
     [](const auto& tp) {
-      return std::string(KindName(tp.param.kind)) + (tp.param.estimate == (kBlack | Feature(40)) ? "FromBlack" : "FromAnEstimate");
+      return std::string(KindName(tp.param.kind)) +
+             (tp.param.estimate == (kBlack | Feature(40)) ? "FromBlack" : "FromAnEstimate");
     });
 
 // ------------------------------------------------------------ one source
@@ -102,8 +108,10 @@ struct OneSource {
   };
   std::vector<Ballot> Ballots(int x, int y) const {
     std::vector<Ballot> ballots;
-    for (int ty = std::max(kRadius, y - kRadius); ty <= std::min(kH - 1 - kRadius, y + kRadius); ++ty)
-      for (int tx = std::max(kRadius, x - kRadius); tx <= std::min(kW - 1 - kRadius, x + kRadius); ++tx)
+    const int tx0 = std::max(kRadius, x - kRadius), tx1 = std::min(kW - 1 - kRadius, x + kRadius);
+    const int ty0 = std::max(kRadius, y - kRadius), ty1 = std::min(kH - 1 - kRadius, y + kRadius);
+    for (int ty = ty0; ty <= ty1; ++ty)
+      for (int tx = tx0; tx <= tx1; ++tx)
         ballots.push_back({PlainDistance(level, kRadius, tx, ty, kRadius, kRadius),
                            level.colours[level.Index(kRadius + x - tx, kRadius + y - ty)]});
     std::stable_sort(ballots.begin(), ballots.end(),
@@ -233,7 +241,8 @@ TEST_P(VoteThreads, AnyNumberGivesTheSameLevel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, VoteThreads, ::testing::Values(VoteKind::Weighted, VoteKind::Nearest),
+INSTANTIATE_TEST_SUITE_P(Kinds, VoteThreads,
+                         ::testing::Values(VoteKind::Weighted, VoteKind::Nearest),
                          [](const auto& tp) { return std::string(KindName(tp.param)); });
 
 }  // namespace

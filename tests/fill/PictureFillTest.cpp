@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,8 @@ struct FlatCase {
   std::size_t minLevels, maxLevels;
 };
 
+void PrintTo(const FlatCase& c, std::ostream* os) { *os << c.name; }
+
 class FlatPictures : public ::testing::TestWithParam<FlatCase> {};
 
 TEST_P(FlatPictures, FillFlat) {
@@ -164,6 +167,75 @@ INSTANTIATE_TEST_SUITE_P(
                       FlatCase{"ThinAndLong", 300, 60, {{20, 28, 280, 32}}, 32, 2, 5}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
+// ------------------------------------------------------------ how many levels
+
+// Levels are added until the hole's larger side, in the coarsest level's
+// own pixels, is at most coarsestHoleSide (32 here); the hole's pixels at
+// the coarsest level are those the fill order filled.  In a 300 x 240
+// picture, with the margin of 48 and areas wide enough for every level:
+// - 64 wide from x = 100: from the area's column 48 to 111, at half size
+//   24..55, 32 pixels: two levels.
+// - 64 wide from x = 1: the area starts at the picture's edge, so columns
+//   1..64, at half size 0..32, 33 pixels; at a quarter 0..16: three levels.
+// - 33 wide from x = 1: at half size 0..16, 17 pixels: two levels.
+// - 32 x 32: one level.
+struct LevelCountCase {
+  const char* name;
+  Rect hole;
+  std::size_t levels;
+};
+
+void PrintTo(const LevelCountCase& c, std::ostream* os) { *os << c.name; }
+
+class LevelCount : public ::testing::TestWithParam<LevelCountCase> {};
+
+TEST_P(LevelCount, CoarsestHoleIsAtMostTheSide) {
+  const LevelCountCase& c = GetParam();
+  const Bitmap picture = Textured(300, 240, 16);
+  const Mask hole = HoleOf(300, 240, {c.hole});
+  const PictureRun run =
+      RunPicture(WithHole(picture, hole, kWhite), hole, WithCoarsestHoleSide(32));
+  ASSERT_EQ(run.outcome, FillOutcome::Filled);
+  ExpectLevelsRecorded(run.record, picture);
+  const FillRecord& record = run.record;
+  ASSERT_EQ(record.filledAt.size(), static_cast<std::size_t>(record.width) * record.height);
+  Rect coarse{record.width, record.height, 0, 0};
+  for (int y = 0; y < record.height; ++y)
+    for (int x = 0; x < record.width; ++x)
+      if (record.filledAt[static_cast<std::size_t>(y) * record.width + x] > 0)
+        coarse = Union(coarse, Rect{x, y, x + 1, y + 1});
+  EXPECT_LE(std::max(coarse.right - coarse.left, coarse.bottom - coarse.top), 32)
+      << "hole " << coarse.left << "," << coarse.top << " - " << coarse.right << ","
+      << coarse.bottom << " at the coarsest of " << record.levels.size() << " levels";
+  EXPECT_EQ(record.levels.size(), c.levels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holes, LevelCount,
+    ::testing::Values(LevelCountCase{"AlignedWithTheLevels", {100, 100, 164, 120}, 2},
+                      LevelCountCase{"AcrossTheLevels", {1, 100, 65, 120}, 3},
+                      LevelCountCase{"OddSide", {1, 100, 34, 120}, 2},
+                      LevelCountCase{"AtMostTheSide", {100, 100, 132, 132}, 1}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// Any nonzero byte of the mask is hole.
+TEST(HoleMask, AnyNonzeroByteIsHole) {
+  const Bitmap picture = Textured(120, 100, 17);
+  const Mask hole = HoleOf(120, 100, {{40, 30, 80, 70}, {0, 90, 10, 100}});
+  const FillOptions options = WithCoarsestHoleSide(16);
+  const PictureRun ones = RunPicture(picture, hole, options);
+  ASSERT_EQ(ones.outcome, FillOutcome::Filled);
+  Mask bytes = hole;
+  for (std::size_t i = 0; i < bytes.bits.size(); ++i)
+    if (bytes.bits[i])
+      bytes.bits[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 255 : i % 3 == 1 ? 128 : 7);
+  Bitmap filled;
+  FillRecord record;
+  ASSERT_EQ(FillPicture(picture, bytes.bits, filled, record, options), FillOutcome::Filled);
+  EXPECT_EQ(filled, ones.filled);
+  EXPECT_TRUE(SameRecord(record, ones.record));
+}
+
 // ------------------------------------------------------------ stripes
 
 // Vertical stripes, two pixels of one colour and two of another, with a
@@ -181,6 +253,8 @@ struct StripeCase {
   int coarsestHoleSide;
   int originX;  // of the area: the hole's left minus the margin of 48
 };
+
+void PrintTo(const StripeCase& c, std::ostream* os) { *os << c.name; }
 
 const TColor kStripeA = RGB(200, 40, 40);
 const TColor kStripeB = RGB(30, 60, 190);
@@ -231,6 +305,8 @@ struct NoSourceCase {
   int w, h;
   std::function<bool(int, int)> inHole;
 };
+
+void PrintTo(const NoSourceCase& c, std::ostream* os) { *os << c.name; }
 
 class NoSource : public ::testing::TestWithParam<NoSourceCase> {};
 
@@ -308,6 +384,8 @@ struct FarCase {
   Rect area;
 };
 
+void PrintTo(const FarCase& c, std::ostream* os) { *os << c.name; }
+
 FillOptions SmallMargin() {
   FillOptions options;
   options.minMargin = 4;
@@ -359,6 +437,8 @@ struct HonestyCase {
   int coarsestHoleSide;
 };
 
+void PrintTo(const HonestyCase& c, std::ostream* os) { *os << c.name; }
+
 class PictureHonesty : public ::testing::TestWithParam<HonestyCase> {};
 
 TEST_P(PictureHonesty, WhatLiesUnderTheHoleChangesNothing) {
@@ -384,10 +464,12 @@ TEST_P(PictureHonesty, WhatLiesUnderTheHoleChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, PictureHonesty,
-    ::testing::Values(HonestyCase{"Textured", [] { return Textured(160, 120, 11); },
-                                  {{50, 30, 100, 80}}, 16},
-                      HonestyCase{"PhotographTwoHoles", [] { return CoffeeCrop(150, 100, 200, 150); },
-                                  {{60, 40, 110, 75}, {0, 120, 30, 150}}, 24}),
+    ::testing::Values(
+        HonestyCase{"Textured", [] { return Textured(160, 120, 11); }, {{50, 30, 100, 80}}, 16},
+        HonestyCase{"PhotographTwoHoles",
+                    [] { return CoffeeCrop(150, 100, 200, 150); },
+                    {{60, 40, 110, 75}, {0, 120, 30, 150}},
+                    24}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 // The same at full size: 1200 x 900 of the photograph, mirrored to fill

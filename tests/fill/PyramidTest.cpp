@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct DownsampleCase {
   std::vector<std::vector<TColor>> coarse;
   std::vector<std::string> coarseHole;
 };
+
+void PrintTo(const DownsampleCase& c, std::ostream* os) { *os << c.name; }
 
 FillLevel LevelOfRows(const std::vector<std::vector<TColor>>& rows,
                       const std::vector<std::string>& hole) {
@@ -117,7 +120,8 @@ TEST_P(Downsample, HalvesWithRoundedMeansAndAnyHoleChild) {
     if (fine.hole[i]) fine.colours[i] = RGB(3, 250, 77) | Feature(200);
   const FillLevel again = fillfront::Downsample(fine);
   EXPECT_EQ(again.hole, coarse.hole);
-  EXPECT_TRUE(std::equal(again.colours.begin(), again.colours.begin() + coarse.width * coarse.height,
+  EXPECT_TRUE(std::equal(again.colours.begin(),
+                         again.colours.begin() + coarse.width * coarse.height,
                          coarse.colours.begin()));
 }
 
@@ -130,6 +134,8 @@ struct CropCase {
   const char* name;
   int x0, y0, width, height;
 };
+
+void PrintTo(const CropCase& c, std::ostream* os) { *os << c.name; }
 
 class CropLevelTest : public ::testing::TestWithParam<CropCase> {};
 
@@ -232,7 +238,8 @@ TEST_P(StepEdge, FeatureIsTheMeanGradientTimesTheGainAtMost255) {
 INSTANTIATE_TEST_SUITE_P(Gains, StepEdge, ::testing::Values(1, 3, 4, 10, 20));
 
 TEST(SetTexture, AFlatLevelHasNoFeature) {
-  FillLevel level = LevelOf(Painted(16, 9, [](int, int) { return RGB(30, 140, 200); }), Mask(16, 9));
+  FillLevel level =
+      LevelOf(Painted(16, 9, [](int, int) { return RGB(30, 140, 200); }), Mask(16, 9));
   for (TColor& c : level.colours) c |= Feature(0x55);
   SetTexture(level, {0, 0, 16, 9}, 4.0);
   for (int y = 0; y < 9; ++y)
