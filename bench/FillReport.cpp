@@ -199,9 +199,9 @@ const char* const kGmic = "G'MIC inpaint";
 
 // A cell of the summary for one case's time: the seconds, or why there are
 // none.
-std::string TimeCell(const Score& s) {
+std::string TimeCell(const Score& s, const char* format = "%.2f") {
   switch (s.status) {
-    case PeerStatus::Ok: return Cell(s.seconds, "%.2f");
+    case PeerStatus::Ok: return Cell(s.seconds, format);
     case PeerStatus::TimedOut: return "timed out";
     case PeerStatus::Failed: return "failed";
     case PeerStatus::NotRun: return "–";
@@ -340,7 +340,7 @@ void Scaling(const std::vector<Photo>& samples, const BenchOptions& o, const std
       Score s;
       s.status = run.status;
       s.seconds = run.seconds;
-      std::printf(" %s |", TimeCell(s).c_str());
+      std::printf(" %s |", TimeCell(s, "%.3f").c_str());
     }
     std::printf("\n");
     std::fflush(stdout);
