@@ -91,7 +91,7 @@ struct FillOptions {
   bool refineCoarsest = true;
   // Search passes per round, and over the coarsest level's fill.
   int searchPasses = 1;
-  int coarsestPasses = 2;
+  int coarsestPasses = 1;
   // The share of the hole's patches whose distance sets the scale of the
   // vote's weights (PatchVote.h): smaller gives sharper weights.
   double voteShare = 0.75;

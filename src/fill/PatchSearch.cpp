@@ -19,8 +19,10 @@ struct Random {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
   }
-  // Uniform in [-r, r].
-  int Within(int r) { return static_cast<int>(Next() % (2 * static_cast<std::uint64_t>(r) + 1)) - r; }
+  // Uniform in [lo, hi].
+  int Between(int lo, int hi) {
+    return lo + static_cast<int>(Next() % (static_cast<std::uint64_t>(hi - lo) + 1));
+  }
   std::size_t Below(std::size_t n) { return static_cast<std::size_t>(Next() % n); }
 };
 
@@ -186,6 +188,23 @@ void PatchSearch::SeedRandom(std::uint64_t seed) {
     if (s >= 0) s = sources_[random.Below(sources_.size())];
 }
 
+void PatchSearch::SeedWith(const std::vector<Point>& offsets, std::uint64_t seed) {
+  if (sources_.empty()) return;
+  Random random{seed};
+  const int w = level_.width, h = level_.height;
+  for (int y = ty0_; y < ty0_ + th_; ++y)
+    for (int x = tx0_; x < tx0_ + tw_; ++x) {
+      std::int32_t& s = field_[Slot(x, y)];
+      if (s < 0) continue;
+      const Point o = offsets[level_.Index(x, y)];
+      const int sx = x + o.x, sy = y + o.y;
+      const bool proposed = (o.x != 0 || o.y != 0) && sx >= radius_ && sy >= radius_ &&
+                            sx < w - radius_ && sy < h - radius_ && valid_[level_.Index(sx, sy)];
+      s = proposed ? static_cast<std::int32_t>(level_.Index(sx, sy))
+                   : sources_[random.Below(sources_.size())];
+    }
+}
+
 void PatchSearch::SeedFrom(const PatchSearch& coarser, std::uint64_t seed) {
   if (sources_.empty()) return;
   Random random{seed};
@@ -258,11 +277,13 @@ void PatchSearch::Pass(int band, bool forwards, std::uint64_t seed) {
         const std::int32_t n = field_[Slot(x, ny)];
         if (n >= 0) tryCandidate(n % w, n / w + step);
       }
-      // Random search around the best so far, in squares halving in size.
+      // Random search around the best so far, in squares halving in size,
+      // cut to the centres inside the level (clamping instead would pile
+      // the draws up on the level's border).
       for (int r = searchRadius; r >= 1; r /= 2) {
         const int bx = best % w, by = best / w;
-        tryCandidate(std::clamp(bx + random.Within(r), radius_, w - 1 - radius_),
-                     std::clamp(by + random.Within(r), radius_, h - 1 - radius_));
+        tryCandidate(random.Between(std::max(radius_, bx - r), std::min(w - 1 - radius_, bx + r)),
+                     random.Between(std::max(radius_, by - r), std::min(h - 1 - radius_, by + r)));
       }
       field_[slot] = best;
       distance_[slot] = bestDistance;
@@ -281,7 +302,7 @@ void PatchSearch::Improve(int passes, std::uint64_t seed, RowWorkers& workers) {
       workers.Reduce<int>(
           0, count, 0,
           [&](int k, int&, std::vector<float>&) { Pass(2 * k + parity, forwards, passSeed); },
-          [](int, int) { return 0; });
+          [](int, int) { return 0; }, 1);
     }
   }
 }

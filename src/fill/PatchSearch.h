@@ -15,15 +15,15 @@ namespace fillfront {
 // centres whose patch lies wholly inside the level count.  Targets are the
 // centres whose patch holds a hole pixel; sources those whose patch holds
 // none.  The distance of two patches is the sum, over their pixels, of the
-// squared differences of R, G and B (a hole pixel counts with its current
-// estimate).  Every target keeps one source: its nearest found so far.
+// squared differences of R, G, B and the texture feature (PatchSsd; a hole
+// pixel counts with its current estimate).  Every target keeps one source: its nearest found so far.
 //
 // A pass visits the targets in rows, forwards (left to right, top to
 // bottom) on even passes and backwards on odd ones.  Each target tries the
 // sources of its two neighbours visited before it, shifted by one pixel
 // (propagation), then sources at random offsets from its own within a
-// square that halves from the whole level down to one pixel (random
-// search), and keeps whichever is nearer.  Rows are taken in bands of
+// square that halves from the whole level down to one pixel, cut to the
+// centres inside the level (random search), and keeps whichever is nearer.  Rows are taken in bands of
 // kSearchBandRows; the even bands run first (in parallel), then the odd
 // ones, so a band never reads a neighbour that another thread is writing:
 // the result is the same for any number of threads.  The random offsets
@@ -42,6 +42,11 @@ class PatchSearch {
 
   // Every target takes a source drawn at random.
   void SeedRandom(std::uint64_t seed);
+  // Every target takes the source that `offsets` proposes for its centre
+  // (per pixel of the level: the source's offset from the centre, dx and
+  // dy; a proposal of (0, 0) is none); where there is none, or it is no
+  // source, one drawn at random.
+  void SeedWith(const std::vector<Point>& offsets, std::uint64_t seed);
   // Every target takes the source of the coarser level's target that
   // covers it, scaled up (the same offset, doubled); where that is no
   // source at this level, one drawn at random.

@@ -98,19 +98,26 @@ void PictureFiller::BuildLevels(const Area& area, int coarsest) {
 bool PictureFiller::Plan(const Rect& box) {
   holeBox_ = box;
   const int W = picture_.Width(), H = picture_.Height();
-  const int side = std::max(box.right - box.left, box.bottom - box.top);
+  // The levels' pixels lie on the picture's grid: pixel (x, y) of level l
+  // covers the picture's pixels from (x0 + x * 2^l, y0 + y * 2^l), with the
+  // area's corner x0, y0 a multiple of 2^l, so that a pattern of the
+  // picture looks the same at a level wherever the hole lies.
+  const auto sideAt = [&](int l) {
+    return std::max(((box.right - 1) >> l) - (box.left >> l) + 1,
+                    ((box.bottom - 1) >> l) - (box.top >> l) + 1);
+  };
   int coarsest = 0;
-  while (coarsest < 16 && (side + (1 << coarsest) - 1) >> coarsest > options_.coarsestHoleSide)
-    ++coarsest;
+  while (coarsest < 16 && sideAt(coarsest) > options_.coarsestHoleSide) ++coarsest;
+  const int side = std::max(box.right - box.left, box.bottom - box.top);
   long long margin = std::max<long long>(
       options_.minMargin, static_cast<long long>(options_.marginShare * side + 0.5));
   for (;;) {
     Area area;
-    area.x0 = static_cast<int>(std::max<long long>(0, box.left - margin));
-    area.y0 = static_cast<int>(std::max<long long>(0, box.top - margin));
+    area.x0 = static_cast<int>(std::max<long long>(0, box.left - margin)) >> coarsest << coarsest;
+    area.y0 = static_cast<int>(std::max<long long>(0, box.top - margin)) >> coarsest << coarsest;
     area.width = static_cast<int>(std::min<long long>(W, box.right + margin)) - area.x0;
     area.height = static_cast<int>(std::min<long long>(H, box.bottom + margin)) - area.y0;
-    // A level must keep a few patches across.
+    // A level keeps two 9 x 9 patches across.
     while (coarsest > 0 && ((area.width >> coarsest) < 2 * kExemplarSide ||
                             (area.height >> coarsest) < 2 * kExemplarSide))
       --coarsest;
@@ -210,7 +217,16 @@ void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
   if (coarsest > 0 || options_.refineCoarsest) {
     SetTexture(top, wholeLevel(top), options_.textureGain);
     coarser = std::make_unique<PatchSearch>(top, radius);
-    coarser->SeedRandom(kSeed);
+    // Each filled pixel was copied from a patch at some offset: patches
+    // over the hole start from those offsets.
+    std::vector<Point> offsets(static_cast<std::size_t>(top.width) * top.height);
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+      const std::int32_t step = record.filledAt[i];
+      if (step <= 0) continue;
+      const FillStep& placed = record.steps[static_cast<std::size_t>(step) - 1];
+      offsets[i] = Point{placed.sourceX - placed.x, placed.sourceY - placed.y};
+    }
+    coarser->SeedWith(offsets, kSeed);
     coarser->Refresh(workers_);
     coarser->Improve(options_.coarsestPasses, kSeed + 1, workers_);
     if (options_.refineCoarsest) {

@@ -17,19 +17,26 @@ namespace fillfront {
 //    clipped to the picture.
 // 2. Levels (Pyramid.h): the area at the picture's resolution, then halved
 //    until the hole's larger side is at most coarsestHoleSide; a coarser
-//    pixel is in the hole when any pixel it covers is.  Should the
-//    coarsest level hold no 9 x 9 patch outside its hole, the margin
-//    doubles (up to the whole picture), then levels are dropped.
+//    pixel is in the hole when any pixel it covers is.  The levels' pixels
+//    lie on the picture's grid (the area's corner is moved to a multiple of
+//    the coarsest level's scale), and every level keeps at least two 9 x 9
+//    patches across (levels beyond are dropped).  Should the coarsest level
+//    hold no 9 x 9 patch outside its hole, the margin doubles (up to the
+//    whole picture), then levels are dropped.
 // 3. The coarsest level is filled by the front-driven exemplar fill
-//    (ExemplarFill.h: the front, C(p), D(p), the priority order), and a
-//    patch search (PatchSearch.h) finds each of its hole patches' nearest
-//    source in the filled level.
+//    (ExemplarFill.h: the front, C(p), D(p), the priority order).  A patch
+//    search (PatchSearch.h) then finds each of its hole patches' nearest
+//    source in the filled level, starting from the offsets the exemplar
+//    fill copied from; with refineCoarsest, rounds of search and vote
+//    (step 4) smooth the seams between the placed patches.
 // 4. Each finer level starts from the coarser one: every hole pixel takes
 //    the colour of the coarser pixel over it, and every hole patch the
 //    coarser patch's source, doubled.  Then rounds of search (propagation
-//    and random search) and vote (PatchVote.h: every hole pixel becomes
-//    the weighted mean of what the patches over it say) until the estimate
-//    settles or refineRounds are done.
+//    and random search, by colour and texture feature: Pyramid.h) and vote
+//    (PatchVote.h: every hole pixel becomes the weighted mean of what the
+//    patches over it say) until the estimate settles or refineRounds are
+//    done.  At the finest level, with nearestAtFinest, one more search and
+//    a vote that takes each pixel from its nearest patch alone.
 // 5. The finest level's hole pixels go into the filled picture.
 //
 // Only pixels outside the hole are read: the same picture with anything

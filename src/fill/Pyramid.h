@@ -46,8 +46,10 @@ FillLevel Downsample(const FillLevel& fine);
 void CarryUp(const FillLevel& coarse, FillLevel& fine);
 
 // The texture feature of every pixel within `r` (clipped to the level):
-// the mean over the 5 x 5 pixels around it of |dI/dx| + |dI/dy| (central
-// differences of the grey value, the level's border repeated), times
+// the sum over the 5 x 5 pixels around it that lie in the level of
+// |dI/dx| + |dI/dy| (central differences of the grey value, the level's
+// border repeated), divided by 25 (so a pixel near the border counts
+// fewer gradients), times
 // `gain`, at most 255, in the colour's top byte; with `knownOnly`, of the
 // pixels outside the hole only.  Within the hole the feature is voted like
 // the colour, from the sources' features: a still blurred estimate of a

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -25,12 +26,14 @@ class RowWorkers {
 
   // body(row, partial, scratch) for every row of [begin, end), rows of a
   // block in order; combine(a, b) merges two partial results.  Each block
-  // starts from init and has a scratch vector of its own.
+  // starts from init and has a scratch vector of its own.  A block takes at
+  // least minRows rows: fewer cost more to hand over than they save.
   template <typename T, typename Body, typename Combine>
-  T Reduce(int begin, int end, T init, Body body, Combine combine) {
+  T Reduce(int begin, int end, T init, Body body, Combine combine, int minRows = kMinRows) {
     const int rows = end - begin;
     if (rows <= 0) return init;
-    const int blocks = std::min<int>(static_cast<int>(Threads()), (rows + kMinRows - 1) / kMinRows);
+    minRows = std::max(minRows, 1);
+    const int blocks = std::min<int>(static_cast<int>(Threads()), (rows + minRows - 1) / minRows);
     std::vector<T> partial(static_cast<std::size_t>(blocks), init);
     RunBlocks(blocks, [&](int block) {
       const int b = begin + static_cast<int>(static_cast<long long>(rows) * block / blocks);

@@ -321,6 +321,40 @@ TEST(PatchSearch, SeedFromCarriesTheCoarserOffsetsDoubled) {
   }
 }
 
+// Proposed offsets are taken where they land on a source; no proposal, or
+// one that lands on a target or outside, gives a source drawn at random.
+TEST(PatchSearch, SeedWithTakesTheProposedOffsetsThatLandOnSources) {
+  const Bitmap picture = Textured(72, 60, 13);
+  Mask hole(72, 60);
+  hole.Add({22, 18, 46, 40});
+  const FillLevel level = LevelOf(picture, hole);
+  RowWorkers workers(1);
+  const int radius = 3;
+  std::vector<Point> offsets(static_cast<std::size_t>(level.width) * level.height);
+  // Left half: 20 pixels to the left; right half: 100 to the right, out of
+  // the level; one row: no proposal.
+  for (int y = 0; y < level.height; ++y)
+    for (int x = 0; x < level.width; ++x)
+      offsets[level.Index(x, y)] = y == 30 ? Point{0, 0} : x < 34 ? Point{-20, 0} : Point{100, 0};
+  PatchSearch search(level, radius);
+  search.SeedWith(offsets, 21);
+  search.Refresh(workers);
+  ExpectConsistent(level, search);
+  int taken = 0;
+  for (int y = 0; y < level.height; ++y)
+    for (int x = 0; x < level.width; ++x) {
+      if (!search.IsTarget(x, y)) continue;
+      const std::int32_t source = search.SourceOf(x, y);
+      ASSERT_EQ(KindOf(level, radius, source % level.width, source / level.width), Centre::Source);
+      const Point o = offsets[level.Index(x, y)];
+      if (o.x == -20 && KindOf(level, radius, x - 20, y) == Centre::Source) {
+        ++taken;
+        ASSERT_EQ(source, static_cast<std::int32_t>(level.Index(x - 20, y))) << x << "," << y;
+      }
+    }
+  EXPECT_GT(taken, 50);
+}
+
 // A tall hole, so that the target box holds many bands of rows and passes
 // really share them among threads: the same fields for 1, 2 and 3 threads,
 // and for the same seed twice.

@@ -239,19 +239,18 @@ TEST(HoleMask, AnyNonzeroByteIsHole) {
 // ------------------------------------------------------------ stripes
 
 // Vertical stripes, two pixels of one colour and two of another, with a
-// hole in the middle or at a border, on two and more levels.  Where the
-// area starts at an even column, each 2 x 2 block of the half-size level
+// hole in the middle or at a border, on two and more levels.  The area's
+// corner lies on the coarsest level's grid, an even column of the picture
+// wherever the hole starts, so each 2 x 2 block of the half-size level
 // holds one colour: there the stripes are one pixel wide, any offset that
 // matches them is even, and doubled it keeps the stripes' phase at full
-// size, so the finest level continues them exactly.  (From an odd column
-// the blocks straddle the stripes and the coarser levels are flat: the
-// finest level then starts without the phase, and only its last vote
-// keeps the colours pure.)
+// size, so the finest level continues them exactly.
 struct StripeCase {
   const char* name;
   std::vector<Rect> hole;  // in a 240 x 180 picture
   int coarsestHoleSide;
-  int originX;  // of the area: the hole's left minus the margin of 48
+  int originX;  // of the area: the hole's left minus the margin of 48, on
+                // the coarsest level's grid
 };
 
 void PrintTo(const StripeCase& c, std::ostream* os) { *os << c.name; }
@@ -281,17 +280,15 @@ TEST_P(Stripes, ContinueAcrossTheHole) {
       ASSERT_TRUE(got == kStripeA || got == kStripeB) << x << "," << y;
       if (got != picture.Pixel(x, y)) ++wrong;
     }
-  if (c.originX % 2 == 0) {
-    EXPECT_EQ(wrong, 0u) << "of " << hole.Count() << " hole pixels, with "
-                         << run.record.levels.size() << " levels";
-  }
+  EXPECT_EQ(wrong, 0u) << "of " << hole.Count() << " hole pixels, with "
+                       << run.record.levels.size() << " levels";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Holes, Stripes,
     ::testing::Values(StripeCase{"Middle", {{70, 50, 170, 130}}, 64, 22},
-                      StripeCase{"MiddleThreeLevels", {{70, 50, 167, 131}}, 32, 22},
-                      StripeCase{"MiddleFromAnOddColumn", {{71, 50, 168, 131}}, 32, 23},
+                      StripeCase{"MiddleThreeLevels", {{70, 50, 167, 131}}, 32, 20},
+                      StripeCase{"MiddleFromAnOddColumn", {{71, 50, 168, 131}}, 32, 20},
                       StripeCase{"LeftEdge", {{0, 40, 60, 140}}, 32, 0},
                       StripeCase{"TopLeftCorner", {{0, 0, 90, 70}}, 32, 0},
                       StripeCase{"BottomRows", {{0, 150, 240, 180}}, 64, 0}),
