@@ -48,8 +48,8 @@ void FillHole(Workspace& ws, Host& host, const FillOptions& options, const FillP
   }
   RemovedRegion& removed = *ws.removed;
   const Bitmap& source = ws.Image1.GetCanvas().GetBitmap();
-  if (std::find(removed.hole.begin(), removed.hole.end(), 1) == removed.hole.end() ||
-      removed.holeWidth != source.Width() || removed.holeHeight != source.Height()) {
+  if (removed.holeBox.Empty() || removed.holeWidth != source.Width() ||
+      removed.holeHeight != source.Height()) {
     host.ShowMessage(kNothingToFillMessage);
     return;
   }
@@ -78,8 +78,8 @@ void FillHole(Workspace& ws, Host& host, const FillOptions& options, const FillP
     if (!r.Empty()) progress(r);
   };
   FillRecord record;
-  const FillOutcome outcome = FillPicture(source, removed.hole, filled, record, options,
-                                          progress ? shown : PictureProgress{});
+  const FillOutcome outcome = FillPicture(source, removed.hole, removed.holeBox, filled, record,
+                                          options, progress ? shown : PictureProgress{});
   if (outcome == FillOutcome::NoSourcePatch) {
     host.ShowMessage(kNoSourcePatchMessage);
     return;
@@ -88,7 +88,10 @@ void FillHole(Workspace& ws, Host& host, const FillOptions& options, const FillP
   result.MarkAllChanged();
   // The hole is known picture now.
   std::fill(removed.painted.begin(), removed.painted.end(), 0);
-  std::fill(removed.hole.begin(), removed.hole.end(), 0);
+  for (int y = removed.holeBox.top; y < removed.holeBox.bottom; ++y)
+    std::fill_n(removed.hole.data() + static_cast<std::size_t>(y) * removed.holeWidth + removed.holeBox.left,
+                removed.holeBox.right - removed.holeBox.left, 0);
+  removed.holeBox = Rect{};
   ws.filled = std::move(filled);
   ws.lastFill = std::move(record);
   host.ShowMessage(kFillDoneMessage);

@@ -265,15 +265,25 @@ void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
 FillOutcome FillPicture(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
                         Bitmap& filled, FillRecord& record, const FillOptions& options,
                         const PictureProgress& progress) {
+  return FillPicture(picture, hole, Rect{0, 0, picture.Width(), picture.Height()}, filled, record,
+                     options, progress);
+}
+
+FillOutcome FillPicture(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
+                        const Rect& within, Bitmap& filled, FillRecord& record,
+                        const FillOptions& options, const PictureProgress& progress) {
   const int W = picture.Width(), H = picture.Height();
   if (hole.size() != static_cast<std::size_t>(W) * static_cast<std::size_t>(H))
     throw std::invalid_argument("hole mask of another size than the picture");
+  const int x0 = std::max(within.left, 0), x1 = std::min(within.right, W);
+  const int y0 = std::max(within.top, 0), y1 = std::min(within.bottom, H);
   Rect box{W, H, -1, -1};
-  for (int y = 0; y < H; ++y) {
+  for (int y = y0; y < y1; ++y) {
     const std::uint8_t* row = hole.data() + static_cast<std::size_t>(y) * W;
-    const std::uint8_t* first = std::find_if(row, row + W, [](std::uint8_t v) { return v != 0; });
-    if (first == row + W) continue;
-    const std::uint8_t* last = row + W - 1;
+    const std::uint8_t* first =
+        std::find_if(row + x0, row + x1, [](std::uint8_t v) { return v != 0; });
+    if (first == row + x1) continue;
+    const std::uint8_t* last = row + x1 - 1;
     while (*last == 0) --last;
     box.left = std::min(box.left, static_cast<int>(first - row));
     box.right = std::max(box.right, static_cast<int>(last - row) + 1);

@@ -55,5 +55,11 @@ using PictureProgress = std::function<void(const Rect& changed)>;
 FillOutcome FillPicture(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
                         Bitmap& filled, FillRecord& record, const FillOptions& options = {},
                         const PictureProgress& progress = {});
+// The same, where `within` is known to hold every hole pixel: only that
+// part of the mask is searched for the hole, so that the cost follows the
+// hole rather than the picture.  The result is the same as above.
+FillOutcome FillPicture(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
+                        const Rect& within, Bitmap& filled, FillRecord& record,
+                        const FillOptions& options = {}, const PictureProgress& progress = {});
 
 }  // namespace fillfront

@@ -45,6 +45,9 @@ struct RemovedRegion {
   int holeWidth = 0;
   int holeHeight = 0;
   std::vector<std::uint8_t> hole;
+  // A box that holds every pixel of `hole` (empty when it has none), so
+  // that the fill need not search the whole picture for it.
+  Rect holeBox;
 };
 
 // One patch that the last fill placed: the front pixel it was centred on,

@@ -109,13 +109,22 @@ RemovedRegion RemoveRegion(const Canvas& source, Canvas& result, int w, int h) {
           removed.hole.data());
   ColumnPass(src, result.GetBitmap(), removed.holeWidth, removed.holeHeight,
              removed.painted.data(), removed.hole.data());
-  // The outline itself is part of the hole.
+  // The outline itself is part of the hole.  A painted pixel lies between
+  // red ones of its row, so the red pixels' box holds the whole hole.
+  Rect box{removed.holeWidth, removed.holeHeight, 0, 0};
   for (int y = 0; y < removed.holeHeight; ++y) {
     const TColor* in = src.Row(y);
     std::uint8_t* mark = removed.hole.data() + static_cast<std::size_t>(y) * removed.holeWidth;
     for (int x = 0; x < removed.holeWidth; ++x)
-      if (in[x] == kRed) mark[x] = 1;
+      if (in[x] == kRed) {
+        mark[x] = 1;
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x + 1);
+        box.top = std::min(box.top, y);
+        box.bottom = y + 1;
+      }
   }
+  removed.holeBox = box.Empty() ? Rect{} : box;
   result.MarkAllChanged();
   return removed;
 }

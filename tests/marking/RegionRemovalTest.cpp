@@ -337,6 +337,7 @@ TEST_P(WholeHole, CoversTheOutlineAndWhatItHoldsOverTheWholePicture) {
   ASSERT_EQ(removed.hole.size(), static_cast<std::size_t>(kW) * kH);
   const Bitmap& result = ws.Image2.GetCanvas().GetBitmap();
   int inView = 0, beyond = 0;
+  Rect box{kW, kH, 0, 0};
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
       const int ax = x - at.x, ay = y - at.y;
@@ -345,6 +346,8 @@ TEST_P(WholeHole, CoversTheOutlineAndWhatItHoldsOverTheWholePicture) {
                             kHexagonHole[ay][ax] == 'x';
       const bool hole = removed.hole[static_cast<std::size_t>(y) * kW + x] != 0;
       ASSERT_EQ(hole, expected) << "at " << x << "," << y;
+      if (hole) box = Rect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                           std::max(box.bottom, y + 1)};
       if (x < 342 && y < 512) {
         const bool painted = removed.painted[static_cast<std::size_t>(y) * 342 + x] != 0;
         ASSERT_EQ(hole, painted || result.Pixel(x, y) == kRed) << "in the view at " << x << "," << y;
@@ -353,6 +356,8 @@ TEST_P(WholeHole, CoversTheOutlineAndWhatItHoldsOverTheWholePicture) {
         beyond += hole;
       }
     }
+  // The box the fill searches for the hole is the hole's own.
+  EXPECT_EQ(removed.holeBox, box);
   // The case puts the hexagon where it means to.
   EXPECT_EQ(inView > 0, GetParam().partlyInView);
   EXPECT_GT(beyond, 0);
