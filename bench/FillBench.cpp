@@ -86,10 +86,18 @@ void PrintHelp() {
       "  --animation F.webp  the first small case filling, as save-fill-animation draws it\n"
       "\n"
       "The fill's settings:\n"
-      "  --radius N          search radius (pixels)\n"
+      "  --radius N          the coarsest level's search radius (pixels)\n"
       "  --floor F           floor added to the data term in the priority\n"
       "  --blend N           source patches averaged into the hole\n"
-      "  --threads N         search threads (0: one per core)\n");
+      "  --threads N         the coarsest level's search threads (0: one per core)\n"
+      "  --coarsest-side N   the hole's larger side at the coarsest level, at most\n"
+      "  --margin F          context around the hole, as a share of its larger side\n"
+      "  --refine-radius N   half the side of the patches of the finer levels\n"
+      "  --rounds N          rounds of search and vote per level, at most\n"
+      "  --gain F            weight of the texture feature (0: none)\n"
+      "  --no-nearest        no last nearest-patch vote at the finest level\n"
+      "  --no-refine-coarsest  the coarsest level is left as the exemplar fill leaves it\n"
+      "  --refine-threads N  threads of the finer levels (0: one per core)\n");
 }
 
 BenchOptions ParseOptions(int argc, char** argv) {
@@ -137,6 +145,14 @@ BenchOptions ParseOptions(int argc, char** argv) {
     else if (a == "--floor") o.fill.dataFloor = std::stod(next());
     else if (a == "--blend") o.fill.blend = std::stoi(next());
     else if (a == "--threads") o.fill.threads = static_cast<unsigned>(std::stoi(next()));
+    else if (a == "--coarsest-side") o.fill.coarsestHoleSide = std::stoi(next());
+    else if (a == "--margin") o.fill.marginShare = std::stod(next());
+    else if (a == "--refine-radius") o.fill.refineRadius = std::stoi(next());
+    else if (a == "--rounds") o.fill.refineRounds = std::stoi(next());
+    else if (a == "--gain") o.fill.textureGain = std::stod(next());
+    else if (a == "--no-nearest") o.fill.nearestAtFinest = false;
+    else if (a == "--no-refine-coarsest") o.fill.refineCoarsest = false;
+    else if (a == "--refine-threads") o.fill.refineThreads = static_cast<unsigned>(std::stoi(next()));
     else {
       std::fprintf(stderr, "fill_bench: unknown option %s (--help lists them)\n", a.c_str());
       std::exit(2);
