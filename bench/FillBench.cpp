@@ -91,6 +91,7 @@ void PrintHelp() {
       "  --blend N           source patches averaged into the hole\n"
       "  --threads N         the coarsest level's search threads (0: one per core)\n"
       "  --coarsest-side N   the hole's larger side at the coarsest level, at most\n"
+      "  --finest-side N     a larger hole gets at least one coarser level\n"
       "  --margin F          context around the hole, as a share of its larger side\n"
       "  --refine-radius N   half the side of the patches of the finer levels\n"
       "  --rounds N          rounds of search and vote per level, at most\n"
@@ -146,6 +147,7 @@ BenchOptions ParseOptions(int argc, char** argv) {
     else if (a == "--blend") o.fill.blend = std::stoi(next());
     else if (a == "--threads") o.fill.threads = static_cast<unsigned>(std::stoi(next()));
     else if (a == "--coarsest-side") o.fill.coarsestHoleSide = std::stoi(next());
+    else if (a == "--finest-side") o.fill.finestExemplarSide = std::stoi(next());
     else if (a == "--margin") o.fill.marginShare = std::stod(next());
     else if (a == "--refine-radius") o.fill.refineRadius = std::stoi(next());
     else if (a == "--rounds") o.fill.refineRounds = std::stoi(next());

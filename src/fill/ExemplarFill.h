@@ -75,6 +75,11 @@ struct FillOptions {
   // The hole's larger side at the coarsest level, in that level's pixels,
   // is at most this: levels are added until it is.
   int coarsestHoleSide = 128;
+  // A larger hole than this is never filled front by front at the
+  // picture's own resolution, but at half of it at least: the front-driven
+  // fill costs most, and the votes refine a hole of 64 to 128 pixels as
+  // well as it does.
+  int finestExemplarSide = 64;
   // The context around the hole: its bounding box grown on every side by
   // this share of its larger side, and at least by minMargin pixels.
   double marginShare = 0.25;

@@ -106,7 +106,7 @@ bool PictureFiller::Plan(const Rect& box) {
     return std::max(((box.right - 1) >> l) - (box.left >> l) + 1,
                     ((box.bottom - 1) >> l) - (box.top >> l) + 1);
   };
-  int coarsest = 0;
+  int coarsest = sideAt(0) > options_.finestExemplarSide ? 1 : 0;
   while (coarsest < 16 && sideAt(coarsest) > options_.coarsestHoleSide) ++coarsest;
   const int side = std::max(box.right - box.left, box.bottom - box.top);
   long long margin = std::max<long long>(

@@ -16,7 +16,8 @@ namespace fillfront {
 //    (FillOptions::marginShare of its larger side, at least minMargin),
 //    clipped to the picture.
 // 2. Levels (Pyramid.h): the area at the picture's resolution, then halved
-//    until the hole's larger side is at most coarsestHoleSide; a coarser
+//    until the hole's larger side is at most coarsestHoleSide (and at
+//    least once where it is above finestExemplarSide); a coarser
 //    pixel is in the hole when any pixel it covers is.  The levels' pixels
 //    lie on the picture's grid (the area's corner is moved to a multiple of
 //    the coarsest level's scale), and every level keeps at least two 9 x 9
