@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(bmp_fuzz script_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(bmp_fuzz script_fuzz fill_fuzz)
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DFILLFRONT_FUZZ=ON -DFILLFRONT_BUILD_APP=OFF -DFILLFRONT_BUILD_TESTS=OFF \
@@ -23,6 +23,7 @@ for t in "${targets[@]}"; do
   case $t in
     bmp_fuzz) seeds=(tests/data/bmpsuite/g tests/data/bmpsuite/q tests/data/bmpsuite/b fuzz/pictures fuzz/regressions/bmp) ;;
     script_fuzz) seeds=(fuzz/seeds/script fuzz/regressions/script) ;;
+    fill_fuzz) seeds=(fuzz/seeds/fill fuzz/regressions/fill) ;;
   esac
   # Only the folders that exist (git keeps no empty regression folder).
   present=()
