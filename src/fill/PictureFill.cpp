@@ -125,7 +125,7 @@ bool PictureFiller::Plan(const Rect& box) {
     if (HasExemplarSource(levels_.back())) return true;
     const bool whole = area.width == W && area.height == H;
     if (!whole) {
-      margin *= 2;
+      margin = std::max<long long>(1, 2 * margin);  // a margin of 0 grows too
     } else if (coarsest > 0) {
       --coarsest;
     } else {
