@@ -237,10 +237,7 @@ FillOptions MakeOptions(Bytes& in) {
   o.coarsestHoleSide = in.Range(8, 200);
   o.finestExemplarSide = in.Range(8, 200);
   o.marginShare = in.Share();
-  // From 1: with no margin at all (minMargin 0 and a share that rounds to
-  // no pixel), PictureFill's search for a source patch doubles a margin of
-  // 0 and never ends when the hole's box holds no source patch.
-  o.minMargin = in.Range(1, 64);
+  o.minMargin = in.Range(0, 64);
   o.refineRadius = in.Range(1, 4);
   o.refineRounds = in.Range(1, 4);
   o.settleChange = in.Share() * 2.0;
@@ -424,11 +421,11 @@ WorkParts EstimateWork(int w, int h, const std::vector<std::uint8_t>& hole, cons
   return parts;
 }
 
-// In units of about a nanosecond of the sanitized build.
-constexpr long long kMaxWork = 5'000'000;
+// In nanoseconds of the sanitized build, about (fitted on random inputs).
+constexpr long long kMaxWork = 4'000'000;
 
 long long Work(const WorkParts& p) {
-  return p.coarseHoles * 16'000 + p.coarseHoles * p.window * 4 + p.refine * 10;
+  return p.coarseHoles * 10'000 + p.coarseHoles * p.window + p.refine * 5 / 2;
 }
 
 }  // namespace
