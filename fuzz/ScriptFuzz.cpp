@@ -16,14 +16,18 @@
 //   edge, square.bmp (40 x 40) past its right and bottom edges and is large
 //   enough to be filled over two levels;
 // - `fill` runs the fill command with the fill's sizes scaled down (the
-//   coarsest level's hole side, the margin, the search window), so that a
-//   hole of a few dozen pixels is filled over more than one level and
-//   within a margin, as a hole of a few hundred is in the window;
+//   coarsest level's hole side, the margin, the search window) and one
+//   thread, so that a hole of a few dozen pixels is filled over more than
+//   one level and within a margin, as a hole of a few hundred is in the
+//   window; the second fill of a script runs as the tool runs it;
 // - `save-fill-animation` writes the animation of the last fill with the
-//   coarsest level's first moment only, and only the first animation of a
-//   script is written: every frame costs encodings whose megabytes of
-//   buffers the sanitizer maps afresh, some ten milliseconds, and any fill
-//   that a later animation would show can be the first of another script.
+//   coarsest level's first moment only (as the tool does for a fill of one
+//   step), only the first animation of a script is written, and none of a
+//   fill that an earlier script animated already (the animation depends on
+//   the fill's record alone): every frame costs encodings whose megabytes
+//   of buffers the sanitizer maps afresh, some ten milliseconds, and any
+//   fill that a later animation would show can be the first of another
+//   script.
 // No trace file is written.  Up to 512 pixels, a picture converts in
 // buffers that the sanitizer's allocator recycles; only square.bmp, which a
 // fill over two levels needs, is larger.
@@ -33,6 +37,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "batch/FillOrder.h"
 #include "batch/PrintingHost.h"
@@ -91,6 +96,29 @@ std::string MapOpenPath(const std::string& path) {
   return std::string(FILLFRONT_FUZZ_PICTURES) + "/" + kPictures[h % kCount];
 }
 
+// A digest of everything an animation shows of a fill's record.
+std::uint64_t Digest(const FillRecord& r) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  const auto add = [&](const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+  };
+  const auto addBitmap = [&](const Bitmap& b) {
+    const int size[2] = {b.Width(), b.Height()};
+    add(size, sizeof size);
+    if (!b.Empty()) add(b.Data(), sizeof(TColor) * static_cast<std::size_t>(b.Width()) * b.Height());
+  };
+  addBitmap(r.before);
+  addBitmap(r.after);
+  const std::size_t steps = r.steps.size();
+  add(&steps, sizeof steps);
+  const int numbers[5] = {r.width, r.height, r.originX, r.originY, r.scale};
+  add(numbers, sizeof numbers);
+  add(r.filledAt.data(), sizeof(std::int32_t) * r.filledAt.size());
+  for (const Bitmap& level : r.levels) addBitmap(level);
+  return h;
+}
+
 // save-filled chooses PNG or BMP by the path's ending, so that much of the
 // path is kept: its last four characters when they start with a '.' and
 // name no folder.
@@ -116,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ws.Image2 = ImageView(kBlankWidth, kBlankHeight);
   PrintingHost host(out);
   const FillOptions fillOptions = ScaledFillOptions();
+  int fills = 0;
   bool animationSaved = false;
   std::size_t start = 0;
   int commands = 0;
@@ -152,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // to small working areas (all the fuzz pictures and the blank view
         // are below the bound), so that no input outlasts the time limit.
         if (static_cast<long long>(ws.W()) * ws.H() > kMaxFillArea) continue;
+        if (++fills == 2) break;
         try {
           FillHole(ws, host, fillOptions);
         } catch (const Exception&) {
@@ -162,14 +192,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (command->kind == CommandKind::SaveFillAnimation) {
       if (animationSaved) continue;
-      FillRecord shown = ws.lastFill;
-      if (shown.steps.size() > kAnimationSteps) shown.steps.resize(kAnimationSteps);
-      try {
-        SaveFillAnimation(shown, *command->path);
-        animationSaved = true;
-      } catch (const Exception&) {
+      if (ws.lastFill.steps.size() > kAnimationSteps) {
+        FillRecord shown = ws.lastFill;
+        shown.steps.resize(kAnimationSteps);
+        static std::unordered_set<std::uint64_t> animated;
+        if (animated.size() > 1'000'000) animated.clear();
+        if (!animated.insert(Digest(shown)).second) continue;
+        try {
+          SaveFillAnimation(shown, *command->path);
+          animationSaved = true;
+        } catch (const Exception&) {
+        }
+        continue;
       }
-      continue;
+      // As the tool does: no fill to show, or one of a single step.
+      animationSaved = !ws.lastFill.steps.empty();
     }
     try {
       session.Execute(*command);

@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for the given number of seconds
 # (default 60) on a scratch copy of its corpus.  Inputs that crash are left
-# in build/fuzz/crashes; copy them to fuzz/regressions/ once fixed.
+# in build/fuzz/crashes; copy them to fuzz/regressions/ once fixed.  A crash
+# ends the script with the fuzzer's status.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,8 +30,14 @@ for t in "${targets[@]}"; do
   present=()
   for d in "${seeds[@]}"; do [ -d "$d" ] && present+=("../../$d"); done
   echo "fuzz: $t for ${seconds}s"
+  status=0
   (cd build/fuzz && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
     "./fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
     -artifact_prefix=crashes/"$t"- -print_final_stats=1 \
-    "corpus/$t" "${present[@]}" 2>&1 | tail -n 25)
+    "corpus/$t" "${present[@]}") > "build/fuzz/$t.log" 2>&1 || status=$?
+  # The end of the run without the dictionary it recommends: the last status
+  # line (cov, ft), the totals, or what went wrong.  The whole log stays in
+  # build/fuzz/TARGET.log.
+  sed '/Recommended dictionary/,/End of recommended dictionary/d' "build/fuzz/$t.log" | tail -n 25
+  [ "$status" -eq 0 ] || exit "$status"
 done
