@@ -114,6 +114,7 @@ struct FillOptions {
 enum class FillOutcome {
   Filled,         // every pixel of the hole is filled
   NoSourcePatch,  // no 9 x 9 patch lies wholly in Φ: nothing was changed
+  Stopped,        // asked to stop while it ran (PictureFill.h): nothing was changed
 };
 
 // Called after each placed patch with the rectangle of the bitmap that it

@@ -37,54 +37,66 @@ std::optional<Bitmap> FilledPicture(Workspace& ws) {
   return picture;
 }
 
-void FillHole(Workspace& ws, Host& host, const FillOptions& options, const FillProgress& progress) {
+std::optional<FillJob> PrepareFill(Workspace& ws, Host& host) {
   if (!ws.grid || ws.grid->Width() != ws.W() || ws.grid->Height() != ws.H()) {
     host.ShowMessage(kNoGridMessage);
-    return;
+    return std::nullopt;
   }
   if (!ws.removed) {
     host.ShowMessage(kNothingRemovedMessage);
-    return;
+    return std::nullopt;
   }
   RemovedRegion& removed = *ws.removed;
   const Bitmap& source = ws.Image1.GetCanvas().GetBitmap();
   if (removed.holeBox.Empty() || removed.holeWidth != source.Width() ||
       removed.holeHeight != source.Height()) {
     host.ShowMessage(kNothingToFillMessage);
-    return;
+    return std::nullopt;
   }
-  Canvas& result = ws.Image2.GetCanvas();
-  Bitmap& view = result.GetBitmap();
-  const int viewW = std::min(view.Width(), source.Width());
-  const int viewH = std::min(view.Height(), source.Height());
-  Bitmap filled;
-  // The result view shows its part of the fill as it goes: only hole
-  // pixels, as the filled picture holds them.
-  const auto copyToView = [&](Rect r) {
-    r.right = std::min(r.right, viewW);
-    r.bottom = std::min(r.bottom, viewH);
-    if (r.Empty()) return r;
-    for (int y = r.top; y < r.bottom; ++y) {
-      const std::uint8_t* hole = removed.hole.data() + static_cast<std::size_t>(y) * removed.holeWidth;
-      const TColor* in = filled.Row(y);
-      TColor* out = view.Row(y);
-      for (int x = r.left; x < r.right; ++x)
-        if (hole[x]) out[x] = in[x];
-    }
-    return r;
-  };
-  const PictureProgress shown = [&](const Rect& changed) {
-    const Rect r = copyToView(changed);
-    if (!r.Empty()) progress(r);
-  };
-  FillRecord record;
-  const FillOutcome outcome = FillPicture(source, removed.hole, removed.holeBox, filled, record,
-                                          options, progress ? shown : PictureProgress{});
-  if (outcome == FillOutcome::NoSourcePatch) {
+  // The result view must hold a bitmap to show the fill in (this throws
+  // when it holds another kind of picture).
+  ws.Image2.GetCanvas().GetBitmap();
+  FillJob job;
+  job.source = &source;
+  job.removed = &removed;
+  return job;
+}
+
+void RunFill(FillJob& job, const FillOptions& options, const PictureProgress& progress,
+             FillControl* control) {
+  job.outcome = FillPicture(*job.source, job.removed->hole, job.removed->holeBox, job.filled,
+                            job.record, options, progress, control);
+}
+
+Rect ShowFilledInView(Workspace& ws, const Bitmap& filled, Rect r) {
+  Bitmap& view = ws.Image2.GetCanvas().GetBitmap();
+  const RemovedRegion* removed = ws.removed ? &*ws.removed : nullptr;
+  if (removed == nullptr) return Rect{};
+  r.left = std::max(r.left, 0);
+  r.top = std::max(r.top, 0);
+  r.right = std::min({r.right, view.Width(), filled.Width(), removed->holeWidth});
+  r.bottom = std::min({r.bottom, view.Height(), filled.Height(), removed->holeHeight});
+  if (r.Empty()) return Rect{};
+  // Only hole pixels, as the filled picture holds them.
+  for (int y = r.top; y < r.bottom; ++y) {
+    const std::uint8_t* hole = removed->hole.data() + static_cast<std::size_t>(y) * removed->holeWidth;
+    const TColor* in = filled.Row(y);
+    TColor* out = view.Row(y);
+    for (int x = r.left; x < r.right; ++x)
+      if (hole[x]) out[x] = in[x];
+  }
+  return r;
+}
+
+void FinishFill(Workspace& ws, Host& host, FillJob& job) {
+  if (job.outcome == FillOutcome::Stopped) return;
+  if (job.outcome == FillOutcome::NoSourcePatch) {
     host.ShowMessage(kNoSourcePatchMessage);
     return;
   }
-  copyToView(Rect{0, 0, viewW, viewH});
+  RemovedRegion& removed = *job.removed;
+  Canvas& result = ws.Image2.GetCanvas();
+  ShowFilledInView(ws, job.filled, Rect{0, 0, job.filled.Width(), job.filled.Height()});
   result.MarkAllChanged();
   // The hole is known picture now.
   std::fill(removed.painted.begin(), removed.painted.end(), 0);
@@ -92,9 +104,21 @@ void FillHole(Workspace& ws, Host& host, const FillOptions& options, const FillP
     std::fill_n(removed.hole.data() + static_cast<std::size_t>(y) * removed.holeWidth + removed.holeBox.left,
                 removed.holeBox.right - removed.holeBox.left, 0);
   removed.holeBox = Rect{};
-  ws.filled = std::move(filled);
-  ws.lastFill = std::move(record);
+  ws.filled = std::move(job.filled);
+  ws.lastFill = std::move(job.record);
   host.ShowMessage(kFillDoneMessage);
+}
+
+void FillHole(Workspace& ws, Host& host, const FillOptions& options, const FillProgress& progress) {
+  std::optional<FillJob> job = PrepareFill(ws, host);
+  if (!job) return;
+  // The result view shows its part of the fill as it goes.
+  const PictureProgress shown = [&](const Rect& changed) {
+    const Rect r = ShowFilledInView(ws, job->filled, changed);
+    if (!r.Empty()) progress(r);
+  };
+  RunFill(*job, options, progress ? shown : PictureProgress{});
+  FinishFill(ws, host, *job);
 }
 
 }  // namespace fillfront

@@ -1,5 +1,6 @@
 #pragma once
 #include "ExemplarFill.h"
+#include "PictureFill.h"
 #include "grid/Workspace.h"
 #include "platform/Host.h"
 
@@ -30,6 +31,32 @@ std::optional<Hole> HoleOf(Workspace& ws);
 // view's picture with the hole white and the outline red.  Nothing before
 // any removal since the last open or clear.
 std::optional<Bitmap> FilledPicture(Workspace& ws);
+
+// The fill command in three steps, so that a window can run the middle
+// one on a thread of its own and go on painting meanwhile:
+// - PrepareFill checks the workspace and says why there is nothing to fill
+//   (the messages of FillHole below); otherwise it returns the job.
+// - RunFill fills: it reads the source view's picture and the hole and
+//   writes only the job, so nothing may change those two while it runs.
+//   The progress and the control are FillPicture's (PictureFill.h).
+// - FinishFill keeps a filled job's result in the workspace and says so,
+//   or says why it could not fill; a stopped job changes nothing.
+struct FillJob {
+  const Bitmap* source = nullptr;
+  RemovedRegion* removed = nullptr;
+  Bitmap filled;
+  FillRecord record;
+  FillOutcome outcome = FillOutcome::Stopped;
+};
+std::optional<FillJob> PrepareFill(Workspace& ws, Host& host);
+void RunFill(FillJob& job, const FillOptions& options = {}, const PictureProgress& progress = {},
+             FillControl* control = nullptr);
+void FinishFill(Workspace& ws, Host& host, FillJob& job);
+
+// Copies the hole pixels of `filled` within r (picture coordinates) into
+// the result view's bitmap, as far as it reaches; returns the part of r
+// that lies in the view.
+Rect ShowFilledInView(Workspace& ws, const Bitmap& filled, Rect r);
 
 // The fill command: fills the hole over the whole picture, coarse to fine
 // (PictureFill.h), keeps the filled picture in ws.filled, shows its part in

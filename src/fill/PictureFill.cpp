@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <stdexcept>
 
 #include "PatchSearch.h"
@@ -16,6 +17,9 @@ namespace {
 
 constexpr int kExemplarSide = 2 * kFillPatchRadius + 1;
 constexpr std::uint64_t kSeed = 0x66696C6C66726F6Eull;
+// What the front-driven fill costs per hole pixel of the coarsest level, in
+// rounds of search and vote over it: for the share of the work done.
+constexpr double kExemplarPasses = 4;
 
 Bitmap ToBitmap(const FillLevel& level) {
   Bitmap b(level.width, level.height);
@@ -55,12 +59,17 @@ struct Area {
 class PictureFiller {
  public:
   PictureFiller(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
-                const FillOptions& options, const PictureProgress& progress)
+                const FillOptions& options, const PictureProgress& progress,
+                FillControl* control)
       : picture_(picture),
         hole_(hole),
         options_(options),
         progress_(progress),
+        control_(control),
         workers_(options.refineThreads) {}
+
+  // Thrown where the fill sees a request to stop.
+  struct Stopped {};
 
   // Finds the area and the levels; false when no level count and margin
   // give the coarsest level a source patch.
@@ -77,10 +86,24 @@ class PictureFiller {
   // rectangle `r` into the filled picture and reports it.
   void Show(const FillLevel& level, int scale, Rect r);
 
+  // Throws Stopped once the caller has asked the fill to stop.
+  void CheckStop() const {
+    if (control_ != nullptr && control_->stop.load(std::memory_order_relaxed)) throw Stopped{};
+  }
+  // Work to come and done, in hole pixels times passes over them, for the
+  // share that the control reports.
+  void PlanWork();
+  void StartLevel(int l);
+  void Advance(double units);
+
   const Bitmap& picture_;
   const std::vector<std::uint8_t>& hole_;
   const FillOptions& options_;
   const PictureProgress& progress_;
+  FillControl* control_;
+  std::vector<double> refineWork_;  // the rounds of each level, finest first
+  double totalWork_ = 0;
+  double doneWork_ = 0;
   RowWorkers workers_;
   Area area_;
   Rect holeBox_;
@@ -159,27 +182,79 @@ void PictureFiller::Refine(FillLevel& level, PatchSearch& search, int l) {
   const std::uint64_t seed = kSeed + 100 * static_cast<std::uint64_t>(l + 1);
   VoteOptions vote;
   vote.scaleShare = options_.voteShare;
+  const bool nearest = l == 0 && options_.nearestAtFinest;
+  const double pass = refineWork_[static_cast<std::size_t>(l)] / (rounds + (nearest ? 1 : 0) + 1);
   for (int round = 0; round < rounds; ++round) {
+    CheckStop();
     search.Improve(options_.searchPasses, seed + 1 + round, workers_);
+    CheckStop();
     const double change = Vote(level, search, vote, workers_);
     search.Refresh(workers_);
     Show(level, 1 << l, holeBox_);
+    Advance(pass);
     if (change < options_.settleChange) break;
   }
-  if (l == 0 && options_.nearestAtFinest) {
+  if (nearest) {
     // The settled estimate, without the blur of averaging: each pixel from
     // its nearest patch.
+    CheckStop();
     search.Improve(options_.searchPasses, seed + 99, workers_);
+    CheckStop();
     vote.kind = VoteKind::Nearest;
     Vote(level, search, vote, workers_);
     Show(level, 1, holeBox_);
   }
 }
 
+void PictureFiller::PlanWork() {
+  // A round of search and vote costs about as much for each hole pixel of
+  // its level, and so does the start of a level (carrying up, the first
+  // search); the front-driven fill of the coarsest level costs some rounds'
+  // worth per pixel.
+  const int rounds = std::max(1, options_.refineRounds);
+  const int coarsest = static_cast<int>(levels_.size()) - 1;
+  refineWork_.assign(levels_.size(), 0);
+  totalWork_ = 0;
+  for (int l = 0; l <= coarsest; ++l) {
+    const FillLevel& level = levels_[static_cast<std::size_t>(l)];
+    const double holes =
+        static_cast<double>(std::count(level.hole.begin(), level.hole.end(), std::uint8_t{1}));
+    if (l == coarsest) totalWork_ += holes * kExemplarPasses;
+    if (l < coarsest || options_.refineCoarsest)
+      refineWork_[static_cast<std::size_t>(l)] =
+          holes * (rounds + 1 + (l == 0 && options_.nearestAtFinest ? 1 : 0));
+    totalWork_ += refineWork_[static_cast<std::size_t>(l)];
+  }
+  doneWork_ = 0;
+  if (control_ != nullptr) {
+    control_->levels = coarsest + 1;
+    control_->permille = 0;
+  }
+}
+
+void PictureFiller::StartLevel(int l) {
+  // The levels before this one are done, however few rounds they took.
+  doneWork_ = 0;
+  for (std::size_t i = static_cast<std::size_t>(l) + 1; i < refineWork_.size(); ++i)
+    doneWork_ += refineWork_[i];
+  if (!refineWork_.empty() && static_cast<std::size_t>(l) + 1 < refineWork_.size())
+    doneWork_ += totalWork_ - std::accumulate(refineWork_.begin(), refineWork_.end(), 0.0);
+  Advance(0);
+  if (control_ != nullptr) control_->level = static_cast<int>(refineWork_.size()) - l;
+}
+
+void PictureFiller::Advance(double units) {
+  doneWork_ += units;
+  if (control_ != nullptr && totalWork_ > 0)
+    control_->permille = static_cast<int>(std::min(1000.0, 1000.0 * doneWork_ / totalWork_));
+}
+
 void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
   filled_ = &filled;
   const int coarsest = static_cast<int>(levels_.size()) - 1;
   const int scale = 1 << coarsest;
+  PlanWork();
+  StartLevel(coarsest);
 
   // The coarsest level: the front-driven fill, with a grid of its own.
   FillLevel& top = levels_.back();
@@ -191,17 +266,27 @@ void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
       if (top.hole[top.Index(x, y)]) coarse.SetPixel(x, y, kWhite);
   std::unique_ptr<Grid> grid = Grid::Build(top.width, top.height);
   FillOptions exemplar = options_;
+  // The hole pixels of the coarsest level that its fill has placed.
+  std::vector<std::uint8_t> shown(top.hole.size(), 0);
   const FillProgress stepShown = [&](const Rect& c) {
     // The patch just placed is known now: show it in the picture.
+    std::size_t fresh = 0;
     for (int y = c.top; y < c.bottom; ++y)
-      for (int x = c.left; x < c.right; ++x) top.colours[top.Index(x, y)] = coarse.Pixel(x, y);
+      for (int x = c.left; x < c.right; ++x) {
+        const std::size_t i = top.Index(x, y);
+        top.colours[i] = coarse.Pixel(x, y);
+        fresh += top.hole[i] != 0 && shown[i] == 0;
+        shown[i] = 1;
+      }
     Show(top, scale,
          Rect{area_.x0 + c.left * scale, area_.y0 + c.top * scale, area_.x0 + c.right * scale,
               area_.y0 + c.bottom * scale});
+    Advance(static_cast<double>(fresh) * kExemplarPasses);
+    CheckStop();
   };
   const FillOutcome outcome =
       ExemplarFill(coarse, top.hole, top.width, top.height, *grid, top.width, top.height, record,
-                   exemplar, progress_ ? stepShown : FillProgress{});
+                   exemplar, progress_ || control_ != nullptr ? stepShown : FillProgress{});
   if (outcome != FillOutcome::Filled) throw std::logic_error("coarsest level without a source patch");
   grid.reset();
   for (int y = 0; y < top.height; ++y) std::copy_n(coarse.Row(y), top.width, top.Row(y));
@@ -226,6 +311,7 @@ void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
       const FillStep& placed = record.steps[static_cast<std::size_t>(step) - 1];
       offsets[i] = Point{placed.sourceX - placed.x, placed.sourceY - placed.y};
     }
+    CheckStop();
     coarser->SeedWith(offsets, kSeed);
     coarser->Refresh(workers_);
     coarser->Improve(options_.coarsestPasses, kSeed + 1, workers_);
@@ -235,6 +321,8 @@ void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
     }
   }
   for (int l = coarsest - 1; l >= 0; --l) {
+    StartLevel(l);
+    CheckStop();
     FillLevel& level = levels_[static_cast<std::size_t>(l)];
     CarryUp(levels_[static_cast<std::size_t>(l) + 1], level);
     SetTexture(level, wholeLevel(level), options_.textureGain, true);
@@ -257,6 +345,7 @@ void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
     for (int x = 0; x < finest.width; ++x)
       if (hole[x]) out[x] = ColourOnly(in[x]);
   }
+  if (control_ != nullptr) control_->permille = 1000;
   if (progress_) progress_(holeBox_);
 }
 
@@ -264,14 +353,15 @@ void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
 
 FillOutcome FillPicture(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
                         Bitmap& filled, FillRecord& record, const FillOptions& options,
-                        const PictureProgress& progress) {
+                        const PictureProgress& progress, FillControl* control) {
   return FillPicture(picture, hole, Rect{0, 0, picture.Width(), picture.Height()}, filled, record,
-                     options, progress);
+                     options, progress, control);
 }
 
 FillOutcome FillPicture(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
                         const Rect& within, Bitmap& filled, FillRecord& record,
-                        const FillOptions& options, const PictureProgress& progress) {
+                        const FillOptions& options, const PictureProgress& progress,
+                        FillControl* control) {
   const int W = picture.Width(), H = picture.Height();
   if (hole.size() != static_cast<std::size_t>(W) * static_cast<std::size_t>(H))
     throw std::invalid_argument("hole mask of another size than the picture");
@@ -295,11 +385,15 @@ FillOutcome FillPicture(const Bitmap& picture, const std::vector<std::uint8_t>& 
     record = FillRecord();
     return FillOutcome::Filled;
   }
-  PictureFiller filler(picture, hole, options, progress);
+  PictureFiller filler(picture, hole, options, progress, control);
   if (!filler.Plan(box)) return FillOutcome::NoSourcePatch;
   filled = picture;
   FillRecord fresh;
-  filler.Run(filled, fresh);
+  try {
+    filler.Run(filled, fresh);
+  } catch (const PictureFiller::Stopped&) {
+    return FillOutcome::Stopped;
+  }
   record = std::move(fresh);
   return FillOutcome::Filled;
 }

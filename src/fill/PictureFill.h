@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -49,18 +50,37 @@ namespace fillfront {
 // current estimate there (a coarser level's, until the finest is done).
 using PictureProgress = std::function<void(const Rect& changed)>;
 
+// Shared between a running fill and whoever watches it, possibly from
+// another thread: how far the fill has come, and a request to stop it.
+// The fill looks at `stop` after each patch it places at the coarsest
+// level and between the steps of every finer level's rounds; once it sees
+// it, it ends with FillOutcome::Stopped: `record` is left as it was, and
+// `filled` holds no more than an estimate for the caller to throw away.
+struct FillControl {
+  std::atomic<bool> stop{false};
+  // The level being worked on, 1 for the coarsest, of `levels`; 0 before
+  // the levels are planned.
+  std::atomic<int> level{0};
+  std::atomic<int> levels{0};
+  // The share of the whole fill done, in thousandths: an estimate that
+  // weighs each level by its hole pixels and rounds.
+  std::atomic<int> permille{0};
+};
+
 // Fills the hole (picture-sized mask, row after row, nonzero = hole) of
 // `picture`.  `filled` becomes the picture with the hole filled; `record`
 // the coarsest level's fill order and each level's result.  With
-// NoSourcePatch nothing is changed.  An empty hole is filled at once.
+// NoSourcePatch nothing is changed; with Stopped see FillControl.  An empty
+// hole is filled at once.
 FillOutcome FillPicture(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
                         Bitmap& filled, FillRecord& record, const FillOptions& options = {},
-                        const PictureProgress& progress = {});
+                        const PictureProgress& progress = {}, FillControl* control = nullptr);
 // The same, where `within` is known to hold every hole pixel: only that
 // part of the mask is searched for the hole, so that the cost follows the
 // hole rather than the picture.  The result is the same as above.
 FillOutcome FillPicture(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
                         const Rect& within, Bitmap& filled, FillRecord& record,
-                        const FillOptions& options = {}, const PictureProgress& progress = {});
+                        const FillOptions& options = {}, const PictureProgress& progress = {},
+                        FillControl* control = nullptr);
 
 }  // namespace fillfront

@@ -240,7 +240,7 @@ TEST_F(FillCommandTest, AHoleBeyondTheViewIsFilledInThePicture) {
     for (int x = 0; x < 420; ++x) {
       const bool hole = removed.hole[static_cast<std::size_t>(y) * 420 + x] != 0;
       ASSERT_NE(filled.Pixel(x, y), kRed) << x << "," << y;
-      if (!hole) ASSERT_EQ(filled.Pixel(x, y), source.Pixel(x, y)) << x << "," << y;
+      if (!hole) { ASSERT_EQ(filled.Pixel(x, y), source.Pixel(x, y)) << x << "," << y; }
       if (hole && (x >= 342 || y >= 512)) ++filledBeyond;
       if (x < 342 && y < 512) {
         ASSERT_EQ(after.Pixel(x, y), hole ? filled.Pixel(x, y) : view.Pixel(x, y)) << x << "," << y;

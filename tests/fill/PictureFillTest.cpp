@@ -581,5 +581,74 @@ TEST(PictureRecord, DescribesTheLevelsAndTheProgressKeepsToTheHole) {
   EXPECT_EQ(run.lastShown, run.filled);
 }
 
+// ------------------------------------------------------------ watching and stopping
+
+// A fill of three levels, watched through its control: the level counts
+// up from the coarsest, the share done never falls and ends at 1000.
+// Asked to stop at one of its reports (or before it starts), it ends
+// Stopped and leaves the record alone.
+TEST(PictureControl, ReportsTheLevelAndShareAndStopsWhenAsked) {
+  const Bitmap picture = Textured(120, 360, 15);
+  const Mask hole = HoleOf(120, 360, {{45, 30, 80, 330}, {20, 100, 45, 110}});
+  const FillOptions options = WithCoarsestHoleSide(80);
+
+  struct Seen {
+    int level, levels, permille;
+  };
+  std::vector<Seen> seen;
+  FillControl control;
+  Bitmap filled;
+  FillRecord record;
+  ASSERT_EQ(FillPicture(picture, hole.bits, filled, record, options,
+                        [&](const Rect&) {
+                          seen.push_back({control.level, control.levels, control.permille});
+                        },
+                        &control),
+            FillOutcome::Filled);
+  ASSERT_EQ(record.levels.size(), 3u);
+  ASSERT_GT(seen.size(), 10u);
+  EXPECT_EQ(seen.front().level, 1);
+  EXPECT_EQ(seen.back().level, 3);
+  EXPECT_EQ(seen.back().permille, 1000);
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].levels, 3) << i;
+    if (i == 0) continue;
+    EXPECT_GE(seen[i].level, seen[i - 1].level) << i;
+    EXPECT_GE(seen[i].permille, seen[i - 1].permille) << i;
+  }
+  // The share is spread over the fill, not reached at once.
+  EXPECT_LT(seen[seen.size() / 4].permille, 900);
+
+  // Unwatched, the same fill: the control changes nothing.
+  Bitmap plain;
+  FillRecord plainRecord;
+  ASSERT_EQ(FillPicture(picture, hole.bits, plain, plainRecord, options), FillOutcome::Filled);
+  EXPECT_EQ(plain, filled);
+
+  const std::size_t reports = seen.size();
+  for (std::size_t stopAt : {std::size_t{0}, std::size_t{1}, reports / 3, 2 * reports / 3}) {
+    FillControl stopping;
+    stopping.stop = stopAt == 0;
+    std::size_t calls = 0;
+    Bitmap estimate;
+    FillRecord kept;
+    kept.scale = 7;
+    kept.levels.push_back(Bitmap(2, 2, RGB(1, 2, 3)));
+    EXPECT_EQ(FillPicture(picture, hole.bits, estimate, kept, options,
+                          [&](const Rect&) {
+                            if (++calls == stopAt) stopping.stop = true;
+                          },
+                          &stopping),
+              FillOutcome::Stopped)
+        << "stopped at report " << stopAt;
+    EXPECT_EQ(kept.scale, 7) << stopAt;
+    ASSERT_EQ(kept.levels.size(), 1u) << stopAt;
+    EXPECT_EQ(kept.levels[0], Bitmap(2, 2, RGB(1, 2, 3))) << stopAt;
+    // It stopped soon after it was asked: at the latest at the end of the
+    // step that made the report.
+    EXPECT_LE(calls, stopAt + 2) << stopAt;
+  }
+}
+
 }  // namespace
 }  // namespace fillfront
