@@ -1,8 +1,21 @@
 #include "Dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStringList>
+
+namespace {
+
+// The ending of a filter entry's first pattern: "png" for "PNG (*.png)".
+QString EndingOf(const QString& entry) {
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral("\\*\\.([A-Za-z0-9]+)")).match(entry);
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
+}  // namespace
 
 void QtDialogs::ShowBox(QWidget* parent, const QString& caption, const QString& text, Icon icon) {
   QMessageBox box(icon == Icon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon, caption, text,
@@ -14,7 +27,30 @@ std::optional<QString> QtDialogs::ChooseOpenFile(QWidget* parent, const QString&
   QFileDialog dialog(parent);
   PrepareOpenDialog(dialog, filter);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  lastFolder_ = QFileInfo(dialog.selectedFiles().front()).absolutePath();
   return dialog.selectedFiles().front();
+}
+
+std::optional<QString> QtDialogs::ChooseSaveFile(QWidget* parent, const QString& filter,
+                                                 const QString& suggestedName) {
+  QFileDialog dialog(parent);
+  PrepareSaveDialog(dialog, filter, lastFolder_, suggestedName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  lastFolder_ = QFileInfo(dialog.selectedFiles().front()).absolutePath();
+  return dialog.selectedFiles().front();
+}
+
+void PrepareSaveDialog(QFileDialog& dialog, const QString& filter, const QString& folder,
+                       const QString& suggestedName) {
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(filter);
+  if (!folder.isEmpty()) dialog.setDirectory(folder);
+  dialog.selectFile(suggestedName);
+  const QStringList entries = filter.split(QStringLiteral(";;"));
+  if (!entries.isEmpty()) dialog.setDefaultSuffix(EndingOf(entries.front()));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [&dialog](const QString& entry) { dialog.setDefaultSuffix(EndingOf(entry)); });
 }
 
 void PrepareOpenDialog(QFileDialog& dialog, const QString& filter) {

@@ -20,6 +20,12 @@ class Dialogs {
   // The open dialog, with a filter in Qt's notation; the chosen file, or
   // nothing when cancelled.
   virtual std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& filter) = 0;
+
+  // The save dialog, with a filter in Qt's notation and a suggested file
+  // name; the chosen file (the overwrite of an existing one confirmed), or
+  // nothing when cancelled.
+  virtual std::optional<QString> ChooseSaveFile(QWidget* parent, const QString& filter,
+                                                const QString& suggestedName) = 0;
 };
 
 // The real Qt boxes and file dialog.
@@ -27,12 +33,25 @@ class QtDialogs final : public Dialogs {
  public:
   void ShowBox(QWidget* parent, const QString& caption, const QString& text, Icon icon) override;
   std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& filter) override;
+  std::optional<QString> ChooseSaveFile(QWidget* parent, const QString& filter,
+                                        const QString& suggestedName) override;
+
+ private:
+  // The save dialog starts in the folder of the last file opened or saved.
+  QString lastFolder_;
 };
 
 // Sets up the open dialog: one existing file, chosen through the filter (in
 // Qt's notation), whose entries read as their descriptions alone; no title
 // or starting folder of its own.
 void PrepareOpenDialog(QFileDialog& dialog, const QString& filter);
+
+// Sets up the save dialog: a file name of the user's choice, in the folder
+// given, starting from the suggested name; the filter's first pattern is
+// added to a name typed without an ending (the chosen entry's, once the
+// user picks another).
+void PrepareSaveDialog(QFileDialog& dialog, const QString& filter, const QString& folder,
+                       const QString& suggestedName);
 
 // Turns an open-dialog filter written as pairs "description|patterns|..."
 // (patterns separated by ';') into Qt's "description (patterns);;...".

@@ -2,12 +2,21 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QShortcut>
+#include <QTimer>
+#include <condition_variable>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "ExceptionReport.h"
@@ -17,29 +26,19 @@
 #include "grid/OpenCommand.h"
 #include "marking/Outline.h"
 #include "marking/RegionRemoval.h"
+#include "platform/ImageWriters.h"
 
-namespace {
-
-// Passes a command's requests on to the window's host, and lets the window
-// catch up before each message.
-class CatchUpHost final : public fillfront::Host {
- public:
-  CatchUpHost(fillfront::Host& host, std::function<void()> catchUp)
-      : host_(host), catchUp_(std::move(catchUp)) {}
-
-  void ShowMessage(const std::string& text) override {
-    catchUp_();
-    host_.ShowMessage(text);
-  }
-  std::optional<std::string> ChooseFile() override { return host_.ChooseFile(); }
-  void SetOuterSize(int width, int height) override { host_.SetOuterSize(width, height); }
-
- private:
-  fillfront::Host& host_;
-  std::function<void()> catchUp_;
+// What a fill running on a thread of its own shares with the window: the
+// filled picture as far as it has come, what changed since the window last
+// looked, and the control that stops it.
+struct FillWatch {
+  std::mutex mutex;
+  std::condition_variable shown;  // the window has taken what changed
+  fillfront::Bitmap picture;      // W x H: the picture with the fill so far
+  fillfront::Rect changed;        // since the window last looked
+  bool everyChange = false;       // the fill waits until each change is shown
+  fillfront::FillControl control;
 };
-
-}  // namespace
 
 template <typename... Params, typename... Args>
 void TForm1::Guard(void (TForm1::*handler)(Params...), Args... args) {
@@ -78,7 +77,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   move(outer.topLeft());
   SetOuterSize(outer.width(), outer.height());
 
+  filledWindow_ = new FilledWindow(this);
+  connect(filledWindow_, &FilledWindow::StopRequested, this, &TForm1::StopFill);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &TForm1::StopFill);
+
   connect(ui.MiOpen, &QAction::triggered, this, [this] { Guard(&TForm1::MiOpenClick); });
+  connect(ui.MiSaveFilled, &QAction::triggered, this, [this] { Guard(&TForm1::MiSaveFilledClick); });
+  connect(ui.MiShowFilled, &QAction::triggered, this, [this] { Guard(&TForm1::MiShowFilledClick); });
   connect(ui.N1, &QAction::triggered, this, [this] { Guard(&TForm1::N1Click); });
   connect(ui.N2, &QAction::triggered, this, [this] { Guard(&TForm1::N2Click); });
   connect(ui.N6, &QAction::triggered, this, [this] {
@@ -126,17 +132,60 @@ bool TForm1::event(QEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
   if (filling_) {
-    // Closing now would take the window from under the running fill.
+    // Closing now would take the window from under the running fill: the
+    // fill stops, and the window closes once it has.
     closeAfterFill_ = true;
+    StopFill();
     event->ignore();
     return;
   }
+  filledWindow_->close();
   QMainWindow::closeEvent(event);
 }
 
-void TForm1::MiOpenClick() { fillfront::OpenCommand(ws_, host_); }
+void TForm1::MiOpenClick() {
+  const auto refresh = qScopeGuard([this] { RefreshFilledWindow(); });
+  fillfront::OpenCommand(ws_, host_);
+}
 
-void TForm1::N1Click() { fillfront::RemoveRegion(ws_); }
+void TForm1::MiSaveFilledClick() {
+  if (!ws_.filled) {
+    host_.ShowMessage(kNothingFilledMessage);
+    return;
+  }
+  const std::optional<QString> file = dialogs_->ChooseSaveFile(
+      this, property("saveFilledFilter").toString(), QStringLiteral("填補結果.png"));
+  if (!file) return;
+  fillfront::SavePictureAs(*ws_.filled, QFile::encodeName(*file).toStdString());
+}
+
+void TForm1::MiShowFilledClick() {
+  const std::optional<fillfront::Bitmap> picture = fillfront::FilledPicture(ws_);
+  if (!ws_.filled || !picture) {
+    host_.ShowMessage(kNothingFilledMessage);
+    return;
+  }
+  filledWindow_->SetPicture(*picture);
+  filledWindow_->show();
+  filledWindow_->raise();
+  filledWindow_->activateWindow();
+}
+
+void TForm1::RefreshFilledWindow() {
+  if (!filledWindow_->isVisible()) return;
+  // What the window shows belongs to the last fill: after an open, a clear
+  // or a new removal there is none.
+  if (!ws_.filled) {
+    filledWindow_->hide();
+    return;
+  }
+  filledWindow_->SetPicture(*ws_.filled);
+}
+
+void TForm1::N1Click() {
+  const auto refresh = qScopeGuard([this] { RefreshFilledWindow(); });
+  fillfront::RemoveRegion(ws_);
+}
 
 void TForm1::Image1MouseDown(Qt::MouseButton /*button*/, int x, int y) {
   fillfront::PressOnSource(ws_, x, y);
@@ -150,36 +199,110 @@ void TForm1::N2Click() { fillfront::AnalyseFillFront(ws_, host_); }
 
 void TForm1::N3Click() { close(); }
 
-void TForm1::N5Click() { fillfront::ClearCanvases(ws_); }
-
-void TForm1::N6Click() {
-  filling_ = true;
-  RepaintPacer pacer(fillRepaintInterval_, RepaintPacer::Clock::now());
-  // The last patches come after the last paced repaint: the view shows
-  // them before the fill's message ("填補完成" over a half-filled view would
-  // be wrong) or, when the fill fails, before the report.
-  const auto showRest = [this, &pacer] { ui.Image2->RepaintNow(pacer.TakePending()); };
-  const auto ended = qScopeGuard([this, &showRest] {
-    showRest();
-    filling_ = false;
-  });
-  CatchUpHost host(host_, showRest);
-  fillfront::FillHole(ws_, host, {}, [this, &pacer](const fillfront::Rect& changed) {
-    ShowFillProgress(pacer, changed);
-  });
+void TForm1::N5Click() {
+  const auto refresh = qScopeGuard([this] { RefreshFilledWindow(); });
+  fillfront::ClearCanvases(ws_);
 }
 
-void TForm1::ShowFillProgress(RepaintPacer& pacer, const fillfront::Rect& changed) {
-  const fillfront::Rect due = pacer.Changed(changed, RepaintPacer::Clock::now());
-  if (due.Empty()) return;
-  // The fill writes the bitmap directly: the view is told what changed.
-  ui.Image2->RepaintNow(due);
-  // Everything else the window has to do, the user's input included: it
-  // paints, scrolls and resizes as ever, while Guard refuses every command
-  // and closeEvent keeps a close for later.  (Input held back with
-  // ExcludeUserInputEvents would come only once the fill's message box is
-  // up, and a close request would then be lost behind the modal box.)
-  QCoreApplication::processEvents();
+void TForm1::N6Click() {
+  std::optional<fillfront::FillJob> job = fillfront::PrepareFill(ws_, host_);
+  if (!job) return;
+  filling_ = true;
+  const auto ended = qScopeGuard([this] { filling_ = false; });
+
+  // The fill runs on a thread of its own; the window goes on handling its
+  // events (painting, scrolling, Esc and the stop button, a close) while
+  // Guard refuses every command.  The fill reads the source view and the
+  // hole, which nothing changes meanwhile, and writes only its job; what
+  // it has filled so far reaches the views through the watch.
+  FillWatch watch;
+  watch.picture = *fillfront::FilledPicture(ws_);
+  watch.everyChange = fillRepaintInterval_.count() == 0;
+  const fillfront::Bitmap viewBefore = ws_.Image2.GetCanvas().GetBitmap();
+  filledWindow_->SetPicture(watch.picture);
+  filledWindow_->show();
+  filledWindow_->ShowArea(job->removed->holeBox);
+  watch_ = &watch;
+  const auto unwatched = qScopeGuard([this] { watch_ = nullptr; });
+
+  const fillfront::Bitmap& filled = job->filled;
+  const std::vector<std::uint8_t>& hole = job->removed->hole;
+  const fillfront::PictureProgress progress = [&](const fillfront::Rect& r) {
+    std::unique_lock<std::mutex> lock(watch.mutex);
+    const int W = watch.picture.Width();
+    for (int y = r.top; y < r.bottom; ++y) {
+      const std::uint8_t* gone = hole.data() + static_cast<std::size_t>(y) * W;
+      const fillfront::TColor* in = filled.Row(y);
+      fillfront::TColor* out = watch.picture.Row(y);
+      for (int x = r.left; x < r.right; ++x)
+        if (gone[x]) out[x] = in[x];
+    }
+    watch.changed = fillfront::Union(watch.changed, r);
+    if (watch.everyChange)
+      watch.shown.wait(lock, [&] { return watch.changed.Empty() || watch.control.stop; });
+  };
+
+  QEventLoop loop;
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      fillfront::RunFill(*job, {}, progress, &watch.control);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+  });
+  QElapsedTimer running;
+  running.start();
+  QTimer ticks;
+  ticks.setInterval(fillRepaintInterval_);
+  connect(&ticks, &QTimer::timeout, this, [&] {
+    ShowFillProgress(watch, running.elapsed() >= kFillProgressDelay.count());
+  });
+  ticks.start();
+  loop.exec();
+  worker.join();
+  ticks.stop();
+  filledWindow_->HideProgress();
+
+  if (failure || watch.control.stop) {
+    // Stopped, or failed: everything as before the fill.
+    ws_.Image2.GetCanvas().GetBitmap() = viewBefore;
+    ws_.Image2.GetCanvas().MarkAllChanged();
+    filledWindow_->SetPicture(*fillfront::FilledPicture(ws_));
+    if (failure) std::rethrow_exception(failure);
+    return;
+  }
+  // The last of the fill, in both views before its message.
+  ShowFillProgress(watch, false);
+  fillfront::FinishFill(ws_, host_, *job);
+  if (ws_.filled) filledWindow_->SetPicture(*ws_.filled);
+}
+
+void TForm1::StopFill() {
+  if (watch_ == nullptr) return;
+  {
+    const std::lock_guard<std::mutex> lock(watch_->mutex);
+    watch_->control.stop = true;
+  }
+  watch_->shown.notify_all();
+}
+
+void TForm1::ShowFillProgress(FillWatch& watch, bool showStrip) {
+  fillfront::Rect changed;
+  {
+    const std::lock_guard<std::mutex> lock(watch.mutex);
+    const fillfront::Rect all = std::exchange(watch.changed, fillfront::Rect{});
+    if (!all.Empty()) {
+      filledWindow_->UpdatePixels(watch.picture, all);
+      // The result view shows its part: only hole pixels change there.
+      changed = fillfront::ShowFilledInView(ws_, watch.picture, all);
+    }
+  }
+  watch.shown.notify_all();
+  ui.Image2->RepaintNow(changed);
+  if (showStrip)
+    filledWindow_->ShowProgress(watch.control.level, watch.control.levels, watch.control.permille);
 }
 
 void TForm1::ShowReadouts() {

@@ -5,10 +5,13 @@
 #include <optional>
 
 #include "Dialogs.h"
-#include "RepaintPacer.h"
+#include "FilledWindow.h"
 #include "WindowHost.h"
+#include "fill/PictureFill.h"
 #include "grid/Workspace.h"
 #include "ui_TForm1.h"
+
+struct FillWatch;
 
 // The main window.  Its controls, captions, fonts, colours, menu and the
 // open dialog's filter come from TForm1.ui; the handlers below each run one
@@ -26,9 +29,20 @@ class TForm1 : public QMainWindow {
 
   fillfront::Workspace& GetWorkspace() { return ws_; }
 
-  // How often the result view is repainted while a fill runs (at most once
-  // per interval; zero: after every change the fill reports).
+  // How often the views show a running fill's progress (zero: every change
+  // the fill reports, each shown before the fill goes on).
   void SetFillRepaintInterval(std::chrono::milliseconds interval) { fillRepaintInterval_ = interval; }
+
+  // The window that shows the whole filled picture.
+  FilledWindow& GetFilledWindow() { return *filledWindow_; }
+
+  // Asks a running fill to stop (Esc, the stop button, closing the
+  // window); nothing when no fill runs.
+  void StopFill();
+
+  // What saving or showing the filled picture says when nothing was filled
+  // since the last open, clear or removal.
+  static constexpr const char* kNothingFilledMessage = "尚無填補結果：請先圈選、刮除並填補";
 
   // The open dialog's filter in Qt's notation.
   QString OpenDialogFilter() const;
@@ -49,6 +63,8 @@ class TForm1 : public QMainWindow {
   // The event handlers.
   void MiOpenClick();
   void N1Click();
+  void MiSaveFilledClick();
+  void MiShowFilledClick();
   void Image1MouseDown(Qt::MouseButton button, int x, int y);
   void Image1MouseMove(bool leftHeld, int x, int y);
   void N2Click();
@@ -56,14 +72,18 @@ class TForm1 : public QMainWindow {
   void N5Click();
   void N6Click();
 
-  // While a fill runs, the result view is repainted with the first patch
-  // placed once this much time has passed since the last repaint: about
-  // twenty times a second.
+  // While a fill runs, the views show its progress this often: twenty
+  // times a second.
   static constexpr std::chrono::milliseconds kFillRepaintInterval{50};
+  // A fill that runs longer than this shows its level and share done, and
+  // the button that stops it.
+  static constexpr std::chrono::milliseconds kFillProgressDelay{500};
 
-  // After each patch of a running fill: when a repaint is due, repaints
-  // what the fill changed and lets the window handle its events.
-  void ShowFillProgress(RepaintPacer& pacer, const fillfront::Rect& changed);
+  // Shows what the running fill changed since the last time in both views,
+  // and its progress.
+  void ShowFillProgress(FillWatch& watch, bool showStrip);
+  // The filled window catches up with the workspace, when it is open.
+  void RefreshFilledWindow();
 
   // Runs a handler, shows what it left in the controls (also when it
   // failed part-way) and reports a failure.  While a fill runs, no handler
@@ -82,9 +102,13 @@ class TForm1 : public QMainWindow {
   std::optional<QSize> outerSizeAwaitingFrame_;
 
   std::chrono::milliseconds fillRepaintInterval_ = kFillRepaintInterval;
+  FilledWindow* filledWindow_ = nullptr;  // owned by the form, as its child
+
   // A fill is running: the views are half-filled and must not be touched.
   bool filling_ = false;
-  // The window was asked to close while a fill ran; it closes when the fill
-  // has ended.
+  // The running fill's watch, through which it is stopped.
+  FillWatch* watch_ = nullptr;
+  // The window was asked to close while a fill ran; the fill stops and the
+  // window closes once it has.
   bool closeAfterFill_ = false;
 };

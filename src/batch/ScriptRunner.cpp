@@ -1,7 +1,6 @@
 #include "ScriptRunner.h"
 
 #include <string>
-#include <string_view>
 
 #include "ConfidenceHeatMap.h"
 #include "FillOrder.h"
@@ -18,27 +17,12 @@ namespace fillfront::batch {
 
 namespace {
 
-// True when the path ends in ".png", in any mix of cases.
-bool NamesAPng(const std::string& path) {
-  constexpr std::string_view kEnding = ".png";
-  if (path.size() < kEnding.size()) return false;
-  for (std::size_t i = 0; i < kEnding.size(); ++i) {
-    char c = path[path.size() - kEnding.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kEnding[i]) return false;
-  }
-  return true;
-}
-
 // The whole picture as the last removal and fill leave it, as a PNG when
 // the path asks for one and as a 24-bit BMP otherwise.
 void SaveFilled(Workspace& ws, const std::string& path) {
   const std::optional<Bitmap> picture = FilledPicture(ws);
   if (!picture) throw Exception(kNothingToSaveMessage);
-  if (NamesAPng(path))
-    SavePngRgb(*picture, path);
-  else
-    SaveBmp24(*picture, path);
+  SavePictureAs(*picture, path);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "Exceptions.h"
 
@@ -232,6 +233,24 @@ void SaveBytes(const void* bytes, std::size_t count, const std::string& path) {
   OutputFile file(path);
   file.Write(bytes, count);
   file.Close();
+}
+
+bool NamesAPng(const std::string& path) {
+  constexpr std::string_view kEnding = ".png";
+  if (path.size() < kEnding.size()) return false;
+  for (std::size_t i = 0; i < kEnding.size(); ++i) {
+    char c = path[path.size() - kEnding.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kEnding[i]) return false;
+  }
+  return true;
+}
+
+void SavePictureAs(const Bitmap& bitmap, const std::string& path) {
+  if (NamesAPng(path))
+    SavePngRgb(bitmap, path);
+  else
+    SaveBmp24(bitmap, path);
 }
 
 }  // namespace fillfront

@@ -19,4 +19,11 @@ void SaveBytes(const void* bytes, std::size_t count, const std::string& path);
 // compressed, with the failures of SaveBytes.
 void SavePngRgb(const Bitmap& bitmap, const std::string& path);
 
+// True when the path ends in ".png", in any mix of cases.
+bool NamesAPng(const std::string& path);
+
+// Writes the bitmap as a PNG when the path names one (NamesAPng) and as a
+// 24-bit BMP otherwise, with the failures of SaveBytes.
+void SavePictureAs(const Bitmap& bitmap, const std::string& path);
+
 }  // namespace fillfront

@@ -52,4 +52,22 @@ TEST(PrepareOpenDialog, ShowsTheFormsFilterByItsDescription) {
   EXPECT_EQ(model->nameFilters(), QStringList{QStringLiteral("*.bmp")});
 }
 
+// The save dialog adds the chosen entry's ending to a name typed without
+// one: the first entry's at first, another's once it is picked.
+TEST(PrepareSaveDialog, StartsFromTheSuggestedNameAndAddsTheChosenEnding) {
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  const QString folder = QDir::tempPath();
+  PrepareSaveDialog(dialog, QStringLiteral("PNG 圖檔 (*.png);;BMP 點陣圖 (*.bmp)"), folder,
+                    QStringLiteral("填補結果.png"));
+  EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_EQ(dialog.fileMode(), QFileDialog::AnyFile);
+  EXPECT_EQ(dialog.directory(), QDir(folder));
+  EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("png"));
+  EXPECT_EQ(dialog.selectedFiles().value(0), QDir(folder).filePath(QStringLiteral("填補結果.png")));
+  dialog.selectNameFilter(QStringLiteral("BMP 點陣圖 (*.bmp)"));
+  emit dialog.filterSelected(QStringLiteral("BMP 點陣圖 (*.bmp)"));
+  EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("bmp"));
+}
+
 }  // namespace

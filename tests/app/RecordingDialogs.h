@@ -20,6 +20,14 @@ class RecordingDialogs final : public Dialogs {
   std::vector<Box> boxes;
   std::deque<QString> files;     // an empty name cancels the dialog
   std::vector<QString> filters;  // the filter of every open dialog shown
+  // The save dialog's answers (an empty name cancels it), and what every
+  // save dialog shown was given.
+  std::deque<QString> saveFiles;
+  struct SaveDialog {
+    QString filter;
+    QString suggestedName;
+  };
+  std::vector<SaveDialog> saveDialogs;
 
   void ShowBox(QWidget* parent, const QString& caption, const QString& text, Icon icon) override {
     boxes.push_back({parent, caption, text, icon});
@@ -30,6 +38,16 @@ class RecordingDialogs final : public Dialogs {
     if (files.empty()) return std::nullopt;
     QString file = std::move(files.front());
     files.pop_front();
+    if (file.isEmpty()) return std::nullopt;
+    return std::optional<QString>(std::move(file));
+  }
+
+  std::optional<QString> ChooseSaveFile(QWidget* /*parent*/, const QString& filter,
+                                        const QString& suggestedName) override {
+    saveDialogs.push_back({filter, suggestedName});
+    if (saveFiles.empty()) return std::nullopt;
+    QString file = std::move(saveFiles.front());
+    saveFiles.pop_front();
     if (file.isEmpty()) return std::nullopt;
     return std::optional<QString>(std::move(file));
   }

@@ -12,13 +12,17 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -136,6 +140,10 @@ class PaintsAtBox final : public Dialogs {
   }
   std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& filter) override {
     return dialogs_.ChooseOpenFile(parent, filter);
+  }
+  std::optional<QString> ChooseSaveFile(QWidget* parent, const QString& filter,
+                                        const QString& suggestedName) override {
+    return dialogs_.ChooseSaveFile(parent, filter, suggestedName);
   }
 
  private:
@@ -266,9 +274,10 @@ TEST_F(WindowTest, MenuBarHoldsTheCommandsInOrder) {
   QMenu* file = bar[0]->menu();
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->objectName(), QStringLiteral("N4"));
-  ASSERT_EQ(file->actions().size(), 1);
-  EXPECT_EQ(file->actions()[0]->objectName(), QStringLiteral("MiOpen"));
-  EXPECT_EQ(file->actions()[0]->text(), QStringLiteral("開啟檔案(&O)"));
+  QStringList fileCommands;
+  for (QAction* a : file->actions()) fileCommands << a->objectName() + QChar(u' ') + a->text();
+  EXPECT_EQ(fileCommands, (QStringList{"MiOpen 開啟檔案(&O)", "MiSaveFilled 另存填補結果…",
+                                       "MiShowFilled 顯示填補結果"}));
 
   // The other commands run straight from the menu bar.
   const char* const names[] = {"N1", "N2", "N6", "N5", "N3"};
@@ -287,7 +296,8 @@ TEST_F(WindowTest, NoCommandIsEverDisabledOrGivenAShortcut) {
   QStringList names;
   for (QAction* a : commands) names << a->objectName();
   names.sort();
-  EXPECT_EQ(names, (QStringList{"MiOpen", "N1", "N2", "N3", "N5", "N6"}));
+  EXPECT_EQ(names, (QStringList{"MiOpen", "MiSaveFilled", "MiShowFilled", "N1", "N2", "N3", "N5",
+                                 "N6"}));
 
   const auto check = [&](const char* when) {
     for (QAction* a : commands + form.menuBar()->actions()) {
@@ -304,6 +314,8 @@ TEST_F(WindowTest, NoCommandIsEverDisabledOrGivenAShortcut) {
   Trigger("N6");
   Trigger("N1");
   Trigger("N5");
+  Trigger("MiSaveFilled");
+  Trigger("MiShowFilled");
   Open({});
   check("after every command ran");
   // And after a fill that filled something.
@@ -838,46 +850,181 @@ TEST_F(WindowTest, TheResultViewRepaintsAsALargeHoleFills) {
       ASSERT_EQ(shown.pixelColor(x, y), ColorOf(result.Pixel(x, y))) << x << "," << y;
 }
 
-TEST_F(WindowTest, WhileAFillRunsNoCommandRunsAndACloseWaitsForIt) {
+TEST_F(WindowTest, SavesAndShowsTheFilledPictureOnceThereIsOne) {
+  const QString nothing = QString::fromUtf8(TForm1::kNothingFilledMessage);
+  const std::string saved = dir / "filled.png";
+  const auto saveAndShow = [&](const char* when) {
+    dialogs.boxes.clear();
+    dialogs.saveDialogs.clear();
+    dialogs.saveFiles = {QString::fromStdString(saved)};
+    Trigger("MiSaveFilled");
+    Trigger("MiShowFilled");
+    EXPECT_EQ(dialogs.Texts(), (std::vector<QString>{nothing, nothing})) << when;
+    EXPECT_TRUE(dialogs.saveDialogs.empty()) << when;
+    EXPECT_FALSE(std::filesystem::exists(saved)) << when;
+    EXPECT_FALSE(form.GetFilledWindow().isVisible()) << when;
+  };
+  saveAndShow("at start");
+  Open(SaveBitmap("photo.bmp", Gradient(40, 30)));
+  EnlargeWindow();
+  saveAndShow("after an open");
+  DrawOutline({{5, 5}, {20, 5}, {20, 20}, {5, 20}, {5, 5}});
+  Trigger("N1");
+  saveAndShow("after a removal");
+
+  Trigger("N6");
+  ASSERT_TRUE(ws().filled);
+  const Bitmap filled = *ws().filled;
+  form.GetFilledWindow().close();
+  dialogs.boxes.clear();
+  Trigger("MiShowFilled");
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_TRUE(form.GetFilledWindow().isVisible());
+  const QImage& shown = form.GetFilledWindow().Shown();
+  ASSERT_EQ(shown.size(), QSize(40, 30));
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(shown.pixelColor(x, y), ColorOf(filled.Pixel(x, y)));
+
+  // Cancelled: nothing.  A folder that is not there, or a folder's own
+  // name: the failure's report and no file.  Then saved, over an older
+  // file of that name.
+  const std::string missing = dir / "no-such-folder/x.png";
+  const std::string folder = dir / "a-folder.bmp";
+  std::filesystem::create_directory(folder);
+  fillfront::testing::WriteFile(saved, "an older file");
+  dialogs.saveFiles = {QString(), QString::fromStdString(missing), QString::fromStdString(folder),
+                       QString::fromStdString(saved)};
+  for (int i = 0; i < 4; ++i) Trigger("MiSaveFilled");
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  for (const RecordingDialogs::Box& box : dialogs.boxes) {
+    EXPECT_EQ(box.icon, Dialogs::Icon::Stop);
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Cannot create file"))) << box.text.toStdString();
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  const std::string expected = dir / "expected.png";
+  fillfront::SavePictureAs(filled, expected);
+  EXPECT_TRUE(fillfront::testing::ReadFile(saved) == fillfront::testing::ReadFile(expected));
+
+  // A new picture has no fill: the window goes, and there is nothing to
+  // save.
+  Open(SaveBitmap("other.bmp", Gradient(20, 20)));
+  EXPECT_FALSE(form.GetFilledWindow().isVisible());
+  std::filesystem::remove(saved);
+  saveAndShow("after opening another picture");
+}
+
+// What the window holds after a removal and before a fill, to compare
+// with what a stopped fill leaves.
+struct BeforeTheFill {
+  explicit BeforeTheFill(fillfront::Workspace& ws)
+      : source(ws.Image1.GetCanvas().GetBitmap()),
+        result(ws.Image2.GetCanvas().GetBitmap()),
+        hole(ws.removed->hole),
+        holeBox(ws.removed->holeBox),
+        picture(*fillfront::FilledPicture(ws)) {}
+  void ExpectUnchanged(fillfront::Workspace& ws, const TForm1& form) const {
+    EXPECT_TRUE(ws.Image1.GetCanvas().GetBitmap() == source);
+    EXPECT_TRUE(ws.Image2.GetCanvas().GetBitmap() == result);
+    ASSERT_TRUE(ws.removed);
+    EXPECT_TRUE(ws.removed->hole == hole);
+    EXPECT_EQ(ws.removed->holeBox, holeBox);
+    EXPECT_FALSE(ws.filled);
+    EXPECT_TRUE(ws.lastFill.steps.empty());
+    // Both views show it so.
+    const QImage shown = form.ui.Image2->grab().toImage();
+    for (int y = holeBox.top; y < holeBox.bottom; ++y)
+      for (int x = holeBox.left; x < holeBox.right; ++x)
+        ASSERT_EQ(shown.pixelColor(x, y), ColorOf(result.Pixel(x, y))) << x << "," << y;
+    const QImage& whole = const_cast<TForm1&>(form).GetFilledWindow().Shown();
+    ASSERT_EQ(whole.size(), QSize(picture.Width(), picture.Height()));
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x)
+        ASSERT_EQ(whole.pixelColor(x, y), ColorOf(picture.Pixel(x, y))) << x << "," << y;
+  }
+  Bitmap source, result;
+  std::vector<std::uint8_t> hole;
+  fillfront::Rect holeBox;
+  Bitmap picture;
+};
+
+// Runs `act` once, from the window's event loop, as soon as the result
+// view shows the hole part-filled: while the fill runs.
+class DuringTheFill {
+ public:
+  DuringTheFill(const fillfront::Workspace& ws, const fillfront::Hole& hole,
+                std::function<void()> act)
+      : act_(std::move(act)) {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this, &ws, &hole] {
+      const std::size_t filled =
+          FilledPixels(const_cast<fillfront::Workspace&>(ws).Image2.GetCanvas().GetBitmap(), hole);
+      if (filled == 0 || filled == HoleSize(hole)) return;
+      timer_.stop();
+      fired = true;
+      act_();
+    });
+    timer_.start();
+  }
+  bool fired = false;
+
+ private:
+  QTimer timer_;
+  std::function<void()> act_;
+};
+
+TEST_F(WindowTest, WhileAFillRunsNoCommandRunsAndACloseStopsItAndCloses) {
   RemoveLargeHole();
   const std::optional<fillfront::Hole> hole = fillfront::HoleOf(ws());
   ASSERT_TRUE(hole);
-  const Bitmap source = ws().Image1.GetCanvas().GetBitmap();
+  const BeforeTheFill before(ws());
   const QStringList readouts = Readouts();
   const std::size_t dialogsShown = dialogs.filters.size();
   const QString other = SaveBitmap("other.bmp", Gradient(8, 8));
   form.SetFillRepaintInterval(std::chrono::milliseconds(0));
 
-  // A timer fires while the fill lets the window handle its events, and
-  // asks for every command, clicks and drags on the source view and closes
-  // the window: all of it is refused, and the close waits for the fill.
-  bool firedDuringTheFill = false;
-  QTimer::singleShot(0, &form, [&] {
-    const std::size_t filled = FilledPixels(ws().Image2.GetCanvas().GetBitmap(), *hole);
-    firedDuringTheFill = filled > 0 && filled < HoleSize(*hole);
-    const Bitmap halfFilled = ws().Image2.GetCanvas().GetBitmap();
-
+  // While the fill runs, every command, clicks and drags on the source
+  // view are refused; then the close box stops the fill.
+  DuringTheFill during(ws(), *hole, [&] {
     dialogs.files.push_back(other);
-    for (const char* command : {"MiOpen", "N1", "N2", "N6", "N5", "N3"}) Trigger(command);
+    dialogs.saveFiles.push_back(QString::fromStdString(dir / "during.png"));
+    for (const char* command :
+         {"MiOpen", "MiSaveFilled", "MiShowFilled", "N1", "N2", "N6", "N5", "N3"})
+      Trigger(command);
     Press(Qt::LeftButton, 100, 100);
     MoveTo(150, 120);
     Release(Qt::LeftButton, 150, 120);
-    EXPECT_FALSE(Window()->close());  // the close box
-
-    EXPECT_TRUE(ws().Image2.GetCanvas().GetBitmap() == halfFilled);
-    EXPECT_TRUE(ws().Image1.GetCanvas().GetBitmap() == source);
+    // The fill goes on meanwhile, but only in the hole.
+    const Bitmap& result = ws().Image2.GetCanvas().GetBitmap();
+    for (int y = 0; y < hole->height; ++y)
+      for (int x = 0; x < hole->width; ++x)
+        if (!hole->mask[static_cast<std::size_t>(y) * hole->width + x]) {
+          ASSERT_EQ(result.Pixel(x, y), before.result.Pixel(x, y)) << x << "," << y;
+        }
+    EXPECT_TRUE(ws().Image1.GetCanvas().GetBitmap() == before.source);
     EXPECT_EQ(Readouts(), readouts);
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(dialogs.filters.size(), dialogsShown);  // no open dialog
+    EXPECT_TRUE(dialogs.saveDialogs.empty());
     EXPECT_TRUE(form.isVisible());
+
+    Window()->close();  // the close box
   });
   Trigger("N6");
-  EXPECT_TRUE(firedDuringTheFill);
-  EXPECT_EQ(dialogs.Texts(), std::vector<QString>{QStringLiteral("填補完成")});
-  // The window closed once the fill had ended.
+  EXPECT_TRUE(during.fired);
+  // The fill stopped without a word, left everything as it was, and the
+  // window closed.
+  EXPECT_TRUE(dialogs.boxes.empty());
   EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(form.GetFilledWindow().isVisible());
+  before.ExpectUnchanged(ws(), form);
+  EXPECT_FALSE(std::filesystem::exists(dir / "during.png"));
 
-  // The fill was not disturbed: the batch tool fills the same hole alike.
+  // The hole is still there to fill, as the batch tool fills it.
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  Trigger("N6");
+  EXPECT_EQ(dialogs.Texts(), std::vector<QString>{QStringLiteral("填補完成")});
   std::ostringstream out;
   fillfront::batch::ScriptSession session(out, {});
   std::ostringstream stroke;
@@ -889,6 +1036,92 @@ TEST_F(WindowTest, WhileAFillRunsNoCommandRunsAndACloseWaitsForIt) {
   EXPECT_EQ(out.str(), "填補完成\n");
   auto& batchWs = const_cast<fillfront::Workspace&>(session.workspace());
   EXPECT_TRUE(ws().Image2.GetCanvas().GetBitmap() == batchWs.Image2.GetCanvas().GetBitmap());
+  ASSERT_TRUE(ws().filled && batchWs.filled);
+  EXPECT_TRUE(*ws().filled == *batchWs.filled);
+}
+
+// Esc in either window or the stop button: the fill stops and changes
+// nothing, and runs again afterwards.
+struct StopCase {
+  const char* name;
+  std::function<void(TForm1&)> stop;
+};
+
+class FillStopTest : public WindowTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(FillStopTest, AStoppedFillChangesNothing) {
+  RemoveLargeHole();
+  const std::optional<fillfront::Hole> hole = fillfront::HoleOf(ws());
+  ASSERT_TRUE(hole);
+  const BeforeTheFill before(ws());
+  form.SetFillRepaintInterval(std::chrono::milliseconds(0));
+  DuringTheFill during(ws(), *hole, [&] { GetParam().stop(form); });
+  Trigger("N6");
+  EXPECT_TRUE(during.fired);
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_TRUE(form.isVisible());
+  before.ExpectUnchanged(ws(), form);
+  // Nothing to save yet.
+  dialogs.saveFiles.push_back(QString::fromStdString(dir / "stopped.png"));
+  Trigger("MiSaveFilled");
+  EXPECT_EQ(dialogs.Texts(), std::vector<QString>{QString::fromUtf8(TForm1::kNothingFilledMessage)});
+  EXPECT_FALSE(std::filesystem::exists(dir / "stopped.png"));
+
+  Trigger("N6");
+  EXPECT_EQ(dialogs.Texts().back(), QStringLiteral("填補完成"));
+  EXPECT_EQ(FilledPixels(ws().Image2.GetCanvas().GetBitmap(), *hole), HoleSize(*hole));
+  EXPECT_TRUE(ws().filled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FillStopTest,
+    ::testing::Values(
+        StopCase{"EscInTheMainWindow",
+                 [](TForm1& form) { QTest::keyClick(&form, Qt::Key_Escape); }},
+        StopCase{"EscInTheFilledWindow",
+                 [](TForm1& form) { QTest::keyClick(&form.GetFilledWindow(), Qt::Key_Escape); }},
+        StopCase{"TheStopButton",
+                 [](TForm1& form) {
+                   form.GetFilledWindow().findChild<QPushButton*>("StopButton")->click();
+                 }}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// A fill that runs longer than half a second shows its level and share
+// done beside the stop button; they go once it has ended.
+TEST_F(WindowTest, ALongFillShowsItsProgress) {
+  RemoveLargeHole();
+  const std::optional<fillfront::Hole> hole = fillfront::HoleOf(ws());
+  ASSERT_TRUE(hole);
+  form.SetFillRepaintInterval(std::chrono::milliseconds(0));
+  FilledWindow& filledWindow = form.GetFilledWindow();
+  bool shownEarly = true;
+  QString label;
+  int value = -1;
+  // Each change waits until the window has shown it: holding the window
+  // holds the fill.
+  QTimer watchStrip;
+  watchStrip.setInterval(0);
+  QObject::connect(&watchStrip, &QTimer::timeout, [&] {
+    if (!filledWindow.ProgressShown()) return;
+    watchStrip.stop();
+    label = filledWindow.findChild<QLabel*>("ProgressLabel")->text();
+    value = filledWindow.findChild<QProgressBar*>("FillProgress")->value();
+    EXPECT_TRUE(filledWindow.findChild<QPushButton*>("StopButton")->isVisible());
+  });
+  DuringTheFill during(ws(), *hole, [&] {
+    shownEarly = filledWindow.ProgressShown();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    watchStrip.start();
+  });
+  Trigger("N6");
+  ASSERT_TRUE(during.fired);
+  EXPECT_FALSE(shownEarly);
+  EXPECT_TRUE(label.startsWith(QStringLiteral("填補中：第 "))) << label.toStdString();
+  EXPECT_TRUE(label.endsWith(QStringLiteral(" 層"))) << label.toStdString();
+  EXPECT_GE(value, 0);
+  EXPECT_LT(value, 1000);
+  EXPECT_FALSE(filledWindow.ProgressShown());
+  EXPECT_EQ(dialogs.Texts(), std::vector<QString>{QStringLiteral("填補完成")});
 }
 
 // ------------------------------------------------------------ the whole road

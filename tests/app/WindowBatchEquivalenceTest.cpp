@@ -58,7 +58,7 @@ class Equivalence : public ::testing::Test {
         case Step::Open:
           dialogs.files.push_back(QString::fromStdString(picturePath));
           trigger("MiOpen");
-          form.resize(832, 559);  // as a user would, to see the views again
+          form.resize(windowSize);  // as a user would, to see the views again
           QCoreApplication::processEvents();
           break;
         case Step::Press: QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(s.x, s.y)); break;
@@ -123,6 +123,7 @@ class Equivalence : public ::testing::Test {
 
   fillfront::testing::TempDir dir;
   std::string picturePath;
+  QSize windowSize{832, 559};
   std::unique_ptr<fillfront::batch::ScriptSession> batch;
   RecordingDialogs dialogs;
   TForm1 form;
@@ -216,6 +217,76 @@ TEST_F(Equivalence, FillingThroughTheMenuGivesTheBatchToolsResultView) {
                 QColor(fillfront::RedOf(c), fillfront::GreenOf(c), fillfront::BlueOf(c)))
           << x << "," << y;
     }
+}
+
+// A picture larger than the result view and a hole beyond the view's
+// 342 x 512: the view stays as it is, and the filled picture saved through
+// the menu, as PNG and as BMP, is save-filled's file byte for byte.
+TEST_F(Equivalence, SavingTheFilledPictureGivesTheBatchToolsFile) {
+  Bitmap picture(700, 640);
+  for (int y = 0; y < 640; ++y)
+    for (int x = 0; x < 700; ++x)
+      picture.SetPixel(x, y, RGB((x * 7 + y * 3) % 256, (x / 5 + y / 3) % 256, 60 + (x ^ y) % 128));
+  picturePath = dir / "large.bmp";
+  fillfront::SaveBmp24(picture, picturePath);
+  // Tall enough that the outline's first point, below the result view, is
+  // on the source view.
+  windowSize = QSize(1400, 800);
+
+  const std::vector<Step> steps = {
+      {Step::Open},
+      {Step::Press, 400, 530}, {Step::Drag, 600, 530}, {Step::Drag, 600, 620},
+      {Step::Drag, 400, 620},  {Step::Drag, 400, 530}, {Step::Release, 400, 530},
+      {Step::Remove},          {Step::Fill},
+  };
+  const std::string windowPng = dir / "window.png", windowBmp = dir / "window.BMP";
+  const std::string batchPng = dir / "batch.PNG", batchBmp = dir / "batch.bmp";
+  fillfront::Workspace* windowWs = nullptr;
+  dialogs.saveFiles = {QString(), QString::fromStdString(windowPng),
+                       QString::fromStdString(windowBmp)};
+  std::vector<QString> windowMessages = RunWindow(steps, windowWs);
+  const Bitmap viewAfterFill = windowWs->Image2.GetCanvas().GetBitmap();
+  // Cancelled, then saved twice.
+  for (int i = 0; i < 3; ++i) form.findChild<QAction*>("MiSaveFilled")->trigger();
+  const std::vector<QString> batchMessages = RunBatch(
+      Script(steps) + "save-filled " + batchPng + "\nsave-filled " + batchBmp + "\n");
+
+  EXPECT_EQ(dialogs.Texts(), std::vector<QString>{QStringLiteral("填補完成")});
+  EXPECT_EQ(batchMessages, std::vector<QString>{QStringLiteral("填補完成")});
+  ASSERT_EQ(dialogs.saveDialogs.size(), 3u);
+  EXPECT_EQ(dialogs.saveDialogs[0].filter, QStringLiteral("PNG 圖檔 (*.png);;BMP 點陣圖 (*.bmp)"));
+  EXPECT_FALSE(dialogs.saveDialogs[0].suggestedName.isEmpty());
+
+  const std::string pngBytes = fillfront::testing::ReadFile(batchPng);
+  const std::string bmpBytes = fillfront::testing::ReadFile(batchBmp);
+  ASSERT_GT(pngBytes.size(), 8u);
+  EXPECT_EQ(pngBytes.substr(1, 3), "PNG");
+  ASSERT_GT(bmpBytes.size(), 2u);
+  EXPECT_EQ(bmpBytes.substr(0, 2), "BM");
+  EXPECT_TRUE(fillfront::testing::ReadFile(windowPng) == pngBytes);
+  EXPECT_TRUE(fillfront::testing::ReadFile(windowBmp) == bmpBytes);
+
+  // The hole lay beyond the result view, which the fill left alone; the
+  // filled picture differs from the picture in the hole only.
+  ASSERT_TRUE(windowWs->filled);
+  EXPECT_TRUE(viewAfterFill == BatchWorkspace().Image2.GetCanvas().GetBitmap());
+  const Bitmap& filled = *windowWs->filled;
+  int changed = 0;
+  for (int y = 0; y < 640; ++y)
+    for (int x = 0; x < 700; ++x)
+      if (filled.Pixel(x, y) != picture.Pixel(x, y)) {
+        ++changed;
+        ASSERT_TRUE(x >= 400 && x <= 600 && y >= 530 && y <= 620) << x << "," << y;
+      }
+  EXPECT_GT(changed, 150 * 60);
+  // The filled window shows it.
+  const QImage& shown = form.GetFilledWindow().Shown();
+  ASSERT_EQ(shown.size(), QSize(700, 640));
+  for (const QPoint p : {QPoint(500, 575), QPoint(400, 530), QPoint(10, 10)}) {
+    const fillfront::TColor c = filled.Pixel(p.x(), p.y());
+    EXPECT_EQ(shown.pixelColor(p),
+              QColor(fillfront::RedOf(c), fillfront::GreenOf(c), fillfront::BlueOf(c)));
+  }
 }
 
 }  // namespace
