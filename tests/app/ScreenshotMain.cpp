@@ -10,6 +10,12 @@
 // fill is taken at the first repaint that shows at most half of the hole
 // left; on a machine that fills the hole before its first repaint, there is
 // none.
+//
+//   app_screenshot --photo PICTURE.bmp OUTPUT.png X,Y X,Y ...
+//
+// opens a photograph, outlines the points (the picture's pixels) with the
+// mouse, removes and fills, and takes the whole screen: the main window at
+// the top-left, the filled window beside it on the hole.
 #include <QAction>
 #include <QDir>
 #include <QTimer>
@@ -19,6 +25,8 @@
 #include <QWindow>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "ExceptionReport.h"
 #include "FontSubstitutes.h"
@@ -47,10 +55,77 @@ bool Save(const QPixmap& picture, const QString& path) {
   return false;
 }
 
+// Outlines the points on the source view with the left button held, in
+// short moves as a hand makes them.
+void DrawOutline(TForm1& form, const std::vector<QPoint>& outline) {
+  QWindow* window = form.windowHandle();
+  const auto at = [&form](QPoint p) { return form.ui.Image1->mapTo(&form, p); };
+  QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(outline[0]));
+  QPoint last = outline[0];
+  for (const QPoint& p : outline) {
+    for (int step = 1; step <= 8; ++step) QTest::mouseMove(window, at(last + (p - last) * step / 8));
+    last = p;
+  }
+  QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(outline.front()));
+}
+
+int PhotoScreenshot(int argc, char** argv) {
+  if (argc < 6) {
+    std::fprintf(stderr, "usage: %s --photo PICTURE.bmp OUTPUT.png X,Y X,Y X,Y ...\n", argv[0]);
+    return 64;
+  }
+  std::vector<QPoint> outline;
+  for (int i = 4; i < argc; ++i) {
+    const QStringList xy = QString::fromLocal8Bit(argv[i]).split(u',');
+    if (xy.size() != 2) return 64;
+    outline.emplace_back(xy[0].toInt(), xy[1].toInt());
+  }
+  RecordingDialogs dialogs;
+  dialogs.files.push_back(QString::fromLocal8Bit(argv[2]));
+  TForm1 form;
+  form.SetDialogs(dialogs);
+  form.GetWorkspace().tracePath.reset();
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) return 1;
+  form.ui.MiOpen->trigger();
+  if (!dialogs.boxes.empty()) {
+    std::fprintf(stderr, "open failed: %s\n", qPrintable(dialogs.boxes[0].text));
+    return 1;
+  }
+  // Large enough for the whole source view, as the user would make it.
+  form.resize(form.ui.ClientArea->width(), form.ui.ClientArea->height() + form.menuBar()->height());
+  QCoreApplication::processEvents();
+  DrawOutline(form, outline);
+  form.ui.N1->trigger();
+  form.ui.N6->trigger();
+  if (dialogs.boxes.size() != 1 || dialogs.boxes[0].text != QStringLiteral("填補完成")) {
+    std::fprintf(stderr, "the fill did not say 填補完成\n");
+    return 1;
+  }
+  // The main window where it opened, the filled window over its right
+  // part, opened anew on the hole.
+  const QRect screen = form.screen()->geometry();
+  form.move(0, 0);
+  FilledWindow& filled = form.GetFilledWindow();
+  filled.setGeometry(screen.width() * 45 / 100, screen.height() / 10, screen.width() * 53 / 100,
+                     screen.height() * 85 / 100);
+  filled.ShowArea(form.GetWorkspace().removed ? form.GetWorkspace().removed->holeBox
+                                              : fillfront::Rect{});
+  for (int i = 0; i < 10; ++i) QTest::qWait(50);
+  const QPixmap shot = QGuiApplication::platformName() == QStringLiteral("xcb")
+                           ? form.screen()->grabWindow(0)
+                           : filled.grab();
+  return Save(shot, QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   FillfrontApplication app(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "--photo") {
+    InstallFontSubstitutes();
+    return PhotoScreenshot(argc, argv);
+  }
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s PICTURE.bmp OUTPUT_DIR\n", argv[0]);
     return 64;
@@ -113,9 +188,15 @@ int main(int argc, char** argv) {
   QObject::connect(&halfWay, &QTimer::timeout, [&] {
     if (!filling || left() > holeSize / 2) return;
     halfWay.stop();
-    savedWhileFilling = Save(Capture(form), out.filePath(QStringLiteral("screenshot-filling.png")));
+    // At once: the fill goes on while the window handles events.
+    savedWhileFilling = Save(form.grab(), out.filePath(QStringLiteral("screenshot-filling.png")));
   });
   halfWay.start(0);
+  // Every change the fill makes is shown before it goes on, so that the
+  // picture half-way can be taken.  The filled window opens beside the
+  // main window, not over it.
+  form.SetFillRepaintInterval(std::chrono::milliseconds(0));
+  form.GetFilledWindow().move(form.frameGeometry().right() + 8, form.frameGeometry().top());
   form.ui.N6->trigger();
   filling = false;
   halfWay.stop();
