@@ -291,7 +291,8 @@ void PatchSearch::Pass(int band, bool forwards, std::uint64_t seed) {
   }
 }
 
-void PatchSearch::Improve(int passes, std::uint64_t seed, RowWorkers& workers) {
+void PatchSearch::Improve(int passes, std::uint64_t seed, RowWorkers& workers,
+                          const std::atomic<bool>* stop) {
   if (sources_.empty() || targetCount_ == 0) return;
   const int bands = (th_ + kSearchBandRows - 1) / kSearchBandRows;
   for (int pass = 0; pass < passes; ++pass) {
@@ -301,7 +302,10 @@ void PatchSearch::Improve(int passes, std::uint64_t seed, RowWorkers& workers) {
       const int count = (bands - parity + 1) / 2;
       workers.Reduce<int>(
           0, count, 0,
-          [&](int k, int&, std::vector<float>&) { Pass(2 * k + parity, forwards, passSeed); },
+          [&](int k, int&, std::vector<float>&) {
+            if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
+            Pass(2 * k + parity, forwards, passSeed);
+          },
           [](int, int) { return 0; }, 1);
     }
   }

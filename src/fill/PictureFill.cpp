@@ -86,6 +86,7 @@ class PictureFiller {
   // rectangle `r` into the filled picture and reports it.
   void Show(const FillLevel& level, int scale, Rect r);
 
+  const std::atomic<bool>* StopFlag() const { return control_ != nullptr ? &control_->stop : nullptr; }
   // Throws Stopped once the caller has asked the fill to stop.
   void CheckStop() const {
     if (control_ != nullptr && control_->stop.load(std::memory_order_relaxed)) throw Stopped{};
@@ -186,7 +187,7 @@ void PictureFiller::Refine(FillLevel& level, PatchSearch& search, int l) {
   const double pass = refineWork_[static_cast<std::size_t>(l)] / (rounds + (nearest ? 1 : 0) + 1);
   for (int round = 0; round < rounds; ++round) {
     CheckStop();
-    search.Improve(options_.searchPasses, seed + 1 + round, workers_);
+    search.Improve(options_.searchPasses, seed + 1 + round, workers_, StopFlag());
     CheckStop();
     const double change = Vote(level, search, vote, workers_);
     search.Refresh(workers_);
@@ -198,7 +199,7 @@ void PictureFiller::Refine(FillLevel& level, PatchSearch& search, int l) {
     // The settled estimate, without the blur of averaging: each pixel from
     // its nearest patch.
     CheckStop();
-    search.Improve(options_.searchPasses, seed + 99, workers_);
+    search.Improve(options_.searchPasses, seed + 99, workers_, StopFlag());
     CheckStop();
     vote.kind = VoteKind::Nearest;
     Vote(level, search, vote, workers_);
@@ -314,7 +315,8 @@ void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
     CheckStop();
     coarser->SeedWith(offsets, kSeed);
     coarser->Refresh(workers_);
-    coarser->Improve(options_.coarsestPasses, kSeed + 1, workers_);
+    coarser->Improve(options_.coarsestPasses, kSeed + 1, workers_, StopFlag());
+    CheckStop();
     if (options_.refineCoarsest) {
       Refine(top, *coarser, coarsest);
       record.levels.front() = ToBitmap(top);
