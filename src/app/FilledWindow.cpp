@@ -142,15 +142,29 @@ FilledWindow::FilledWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 FilledWindow::~FilledWindow() = default;
 
 void FilledWindow::SetPicture(const fillfront::Bitmap& picture) {
-  const QSize size(picture.Width(), picture.Height());
-  const bool sameSize = !image_.isNull() && image_.size() == size;
-  if (!sameSize) image_ = QImage(size, QImage::Format_RGBX8888);
-  if (!image_.isNull()) CopyRows(picture, image_, image_.rect());
+  if (!image_.isNull() && image_.width() == picture.Width() && image_.height() == picture.Height()) {
+    // The same size: the image is reused.
+    CopyRows(picture, image_, image_.rect());
+    canvas_->update();
+    return;
+  }
+  SetImage(ImageOf(picture));
+}
+
+QImage FilledWindow::ImageOf(const fillfront::Bitmap& picture) {
+  QImage image(picture.Width(), picture.Height(), QImage::Format_RGBX8888);
+  if (!image.isNull()) CopyRows(picture, image, image.rect());
+  return image;
+}
+
+void FilledWindow::SetImage(QImage image) {
+  const bool sameSize = !image_.isNull() && image_.size() == image.size();
+  image_ = std::move(image);
   if (sameSize) {
     canvas_->update();
   } else {
     fitting_ = true;
-    SetZoom(FitZoom(), QPointF(size.width() / 2.0, size.height() / 2.0));
+    SetZoom(FitZoom(), QPointF(image_.width() / 2.0, image_.height() / 2.0));
   }
 }
 

@@ -25,6 +25,10 @@ class FilledWindow : public QWidget {
   // Shows the picture.  One of the size shown before keeps the scale and
   // the scroll position; one of another size is shown to fit.
   void SetPicture(const fillfront::Bitmap& picture);
+  // The same for a picture made into an image by ImageOf (which any thread
+  // may call).
+  void SetImage(QImage image);
+  static QImage ImageOf(const fillfront::Bitmap& picture);
   // Copies the picture's pixels within r (right and bottom exclusive) into
   // what is shown, and repaints them.  The picture has the size shown.
   void UpdatePixels(const fillfront::Bitmap& picture, const fillfront::Rect& r);

@@ -35,6 +35,12 @@ struct FillWatch {
   std::mutex mutex;
   std::condition_variable shown;  // the window has taken what changed
   fillfront::Bitmap picture;      // W x H: the picture with the fill so far
+  // The picture as the fill starts, made into an image for the filled
+  // window on the fill's thread, until the window takes it.
+  QImage start;
+  bool started = false;
+  bool shownFrom = false;  // the filled window has taken it
+  fillfront::Rect holeBox;
   fillfront::Rect changed;        // since the window last looked
   bool everyChange = false;       // the fill waits until each change is shown
   fillfront::FillControl control;
@@ -216,12 +222,9 @@ void TForm1::N6Click() {
   // hole, which nothing changes meanwhile, and writes only its job; what
   // it has filled so far reaches the views through the watch.
   FillWatch watch;
-  watch.picture = *fillfront::FilledPicture(ws_);
   watch.everyChange = fillRepaintInterval_.count() == 0;
+  watch.holeBox = job->removed->holeBox;
   const fillfront::Bitmap viewBefore = ws_.Image2.GetCanvas().GetBitmap();
-  filledWindow_->SetPicture(watch.picture);
-  filledWindow_->show();
-  filledWindow_->ShowArea(job->removed->holeBox);
   watch_ = &watch;
   const auto unwatched = qScopeGuard([this] { watch_ = nullptr; });
 
@@ -246,6 +249,16 @@ void TForm1::N6Click() {
   std::exception_ptr failure;
   std::thread worker([&] {
     try {
+      // The whole picture for the filled window is made here too: at
+      // twelve megapixels it takes a good part of a second.
+      fillfront::Bitmap start = fillfront::RemovedPicture(*job->source, *job->removed);
+      QImage image = FilledWindow::ImageOf(start);
+      {
+        const std::lock_guard<std::mutex> lock(watch.mutex);
+        watch.picture = std::move(start);
+        watch.start = std::move(image);
+        watch.started = true;
+      }
       fillfront::RunFill(*job, {}, progress, &watch.control);
     } catch (...) {
       failure = std::current_exception();
@@ -269,7 +282,7 @@ void TForm1::N6Click() {
     // Stopped, or failed: everything as before the fill.
     ws_.Image2.GetCanvas().GetBitmap() = viewBefore;
     ws_.Image2.GetCanvas().MarkAllChanged();
-    filledWindow_->SetPicture(*fillfront::FilledPicture(ws_));
+    if (watch.shownFrom) filledWindow_->SetPicture(*fillfront::FilledPicture(ws_));
     if (failure) std::rethrow_exception(failure);
     return;
   }
@@ -292,6 +305,13 @@ void TForm1::ShowFillProgress(FillWatch& watch, bool showStrip) {
   fillfront::Rect changed;
   {
     const std::lock_guard<std::mutex> lock(watch.mutex);
+    if (watch.started && !watch.shownFrom) {
+      // The filled window opens on the hole once the picture is there.
+      filledWindow_->SetImage(std::move(watch.start));
+      filledWindow_->show();
+      filledWindow_->ShowArea(watch.holeBox);
+      watch.shownFrom = true;
+    }
     const fillfront::Rect all = std::exchange(watch.changed, fillfront::Rect{});
     if (!all.Empty()) {
       filledWindow_->UpdatePixels(watch.picture, all);

@@ -26,8 +26,11 @@ std::optional<Hole> HoleOf(Workspace& ws) {
 std::optional<Bitmap> FilledPicture(Workspace& ws) {
   if (ws.filled) return ws.filled;
   if (!ws.removed) return std::nullopt;
-  const RemovedRegion& removed = *ws.removed;
-  Bitmap picture = ws.Image1.GetCanvas().GetBitmap();
+  return RemovedPicture(ws.Image1.GetCanvas().GetBitmap(), *ws.removed);
+}
+
+Bitmap RemovedPicture(const Bitmap& source, const RemovedRegion& removed) {
+  Bitmap picture = source;
   for (int y = 0; y < std::min(removed.holeHeight, picture.Height()); ++y) {
     TColor* row = picture.Row(y);
     const std::uint8_t* hole = removed.hole.data() + static_cast<std::size_t>(y) * removed.holeWidth;

@@ -31,6 +31,9 @@ std::optional<Hole> HoleOf(Workspace& ws);
 // view's picture with the hole white and the outline red.  Nothing before
 // any removal since the last open or clear.
 std::optional<Bitmap> FilledPicture(Workspace& ws);
+// The source picture with the hole as the removal left it: white, but for
+// the red outline.
+Bitmap RemovedPicture(const Bitmap& source, const RemovedRegion& removed);
 
 // The fill command in three steps, so that a window can run the middle
 // one on a thread of its own and go on painting meanwhile:
