@@ -1,9 +1,10 @@
 #pragma once
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace fillfront {
@@ -14,6 +15,11 @@ namespace fillfront {
 // thread takes the first.  The results of the blocks are combined in block
 // order, so a combine that picks by a total order gives the same answer
 // for any number of threads.
+//
+// The helper threads come from a pool that the whole program shares: when
+// the workers go, their threads wait there for the next workers, so that a
+// fill (which makes workers of its own) starts no thread once the program
+// has filled before.
 class RowWorkers {
  public:
   // threads: 0 = one per core.
@@ -22,7 +28,7 @@ class RowWorkers {
   RowWorkers(const RowWorkers&) = delete;
   RowWorkers& operator=(const RowWorkers&) = delete;
 
-  unsigned Threads() const { return static_cast<unsigned>(helpers_.size()) + 1; }
+  unsigned Threads() const { return helpers_ + 1; }
 
   // body(row, partial, scratch) for every row of [begin, end), rows of a
   // block in order; combine(a, b) merges two partial results.  Each block
@@ -50,19 +56,30 @@ class RowWorkers {
   // Rows below which another thread costs more than it saves.
   static constexpr int kMinRows = 8;
 
-  void RunBlocks(int blocks, const std::function<void(int)>& job);
-  void HelperLoop(int index);
+  // What the calling thread and its helpers share: held by the helpers
+  // too, so that it outlives the last of them to let go.
+  struct Crew {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable done;
+    const std::function<void(int)>* job = nullptr;
+    int blocks = 0;
+    // Read without the mutex while a thread spins (SpinUntil) before it
+    // sleeps; written under it.
+    std::atomic<unsigned> generation{0};
+    std::atomic<int> pending{0};
+    int serving = 0;  // helpers not yet back in the pool
+    std::atomic<bool> stopping{false};
 
-  std::vector<std::thread> helpers_;
+    // A helper's part: the blocks numbered `index` until the workers go.
+    void Serve(int index);
+  };
+
+  void RunBlocks(int blocks, const std::function<void(int)>& job);
+
+  std::shared_ptr<Crew> crew_;
+  unsigned helpers_ = 0;
   std::vector<std::vector<float>> scratch_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
-  const std::function<void(int)>* job_ = nullptr;
-  int blocks_ = 0;
-  unsigned generation_ = 0;
-  int pending_ = 0;
-  bool stopping_ = false;
 };
 
 }  // namespace fillfront

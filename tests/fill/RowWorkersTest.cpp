@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <numeric>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -71,6 +73,52 @@ TEST(RowWorkers, PassAfterPassOnTheSameWorkers) {
     const int rows = (pass * 37) % 61;
     ASSERT_EQ(Parallel(workers, pass, pass + rows), Sequential(pass, pass + rows)) << pass;
   }
+}
+
+// The threads (by the system's thread id, which a new thread does not take
+// over from one just ended, as it may a std::thread::id) that ran the
+// blocks other than the first.
+std::set<pid_t> Helpers(RowWorkers& workers) {
+  const pid_t caller = gettid();
+  return workers.Reduce<std::set<pid_t>>(
+      0, 64, {},
+      [&](int, std::set<pid_t>& ids, std::vector<float>&) {
+        if (gettid() != caller) ids.insert(gettid());
+      },
+      [](std::set<pid_t> a, const std::set<pid_t>& b) {
+        a.insert(b.begin(), b.end());
+        return a;
+      },
+      1);
+}
+
+// Workers made after others have gone take the same threads, and as many
+// as they ask for.
+TEST(RowWorkers, LaterWorkersTakeTheThreadsOfEarlierOnes) {
+  for (unsigned threads = 2; threads <= 4; ++threads) {
+    std::set<pid_t> first;
+    {
+      RowWorkers workers(threads);
+      first = Helpers(workers);
+    }
+    ASSERT_EQ(first.size(), threads - 1) << threads << " threads";
+    for (int again = 0; again < 3; ++again) {
+      RowWorkers workers(threads);
+      EXPECT_EQ(Helpers(workers), first) << threads << " threads, again " << again;
+    }
+  }
+}
+
+// Workers that live at the same time have threads of their own.
+TEST(RowWorkers, WorkersAtTheSameTimeShareNoThread) {
+  RowWorkers a(3);
+  RowWorkers b(3);
+  const std::set<pid_t> ofA = Helpers(a), ofB = Helpers(b);
+  EXPECT_EQ(ofA.size(), 2u);
+  EXPECT_EQ(ofB.size(), 2u);
+  for (const pid_t id : ofA) EXPECT_EQ(ofB.count(id), 0u);
+  EXPECT_EQ(Parallel(a, 0, 100), Sequential(0, 100));
+  EXPECT_EQ(Parallel(b, 0, 100), Sequential(0, 100));
 }
 
 TEST(RowWorkers, ZeroThreadsMeansOnePerCore) {
