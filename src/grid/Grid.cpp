@@ -49,7 +49,14 @@ GridBuilder::GridBuilder(int width, int height) : width_(width), height_(height)
   constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
   const std::uint64_t megabytes = (cellCount / kMegabyte) * Grid::kCellBytes +
                                   (cellCount % kMegabyte) * Grid::kCellBytes / kMegabyte;
-  if (cellCount > SIZE_MAX / Grid::kCellBytes || cellCount * Grid::kCellBytes > AvailableMemoryBytes()) {
+  // What the system has available is asked only for a large grid: reading
+  // /proc/meminfo costs more than making a grid of a few thousand cells,
+  // which the fill makes for every coarsest level.  Should a smaller grid
+  // not fit, the allocation fails and that is the refusal (below).
+  constexpr std::uint64_t kAskFrom = std::uint64_t{64} << 20;
+  if (cellCount > SIZE_MAX / Grid::kCellBytes ||
+      (cellCount * Grid::kCellBytes >= kAskFrom &&
+       cellCount * Grid::kCellBytes > AvailableMemoryBytes())) {
     refusal_ = "Out of memory: a grid of " + IntToStr(width) + " x " + IntToStr(height) +
                " cells needs " + IntToStr(static_cast<std::int64_t>(megabytes)) + " MB";
     return;
