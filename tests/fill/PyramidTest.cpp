@@ -290,6 +290,79 @@ TEST(SetTexture, KnownOnlyLeavesTheHolesFeatures) {
     }
 }
 
+// The feature as defined, summed plainly: the window's 25 gradients (cut
+// to the level), each from the grey of the pixels beside it, the level's
+// border standing for what lies past it.
+int PlainFeature(const FillLevel& level, int x, int y, double gain) {
+  const auto grey = [&](int gx, int gy) {
+    const TColor c = level.colours[level.Index(std::clamp(gx, 0, level.width - 1),
+                                               std::clamp(gy, 0, level.height - 1))];
+    return 2 * RedOf(c) + 5 * GreenOf(c) + BlueOf(c);
+  };
+  int sum = 0;
+  for (int wy = std::max(y - 2, 0); wy <= std::min(y + 2, level.height - 1); ++wy)
+    for (int wx = std::max(x - 2, 0); wx <= std::min(x + 2, level.width - 1); ++wx)
+      sum += std::abs(grey(wx + 1, wy) - grey(wx - 1, wy)) + std::abs(grey(wx, wy + 1) - grey(wx, wy - 1));
+  return std::min(255, static_cast<int>(sum * (gain / 400.0) + 0.5));
+}
+
+struct TextureCase {
+  const char* name;
+  int w, h;
+  Rect r;
+  bool knownOnly;
+};
+
+void PrintTo(const TextureCase& c, std::ostream* os) { *os << c.name; }
+
+class TextureOfNoise : public ::testing::TestWithParam<TextureCase> {};
+
+// Noise of every grey, a hole, and rectangles at the level's borders, inside
+// it and past it, on levels narrower than a window too.
+TEST_P(TextureOfNoise, IsThePlainSumOfTheWindowsGradients) {
+  const TextureCase& c = GetParam();
+  FillLevel level = LevelOf(Painted(c.w, c.h,
+                                    [](int x, int y) {
+                                      return RGB((x * 37 + y * 11) % 256, (x * y * 5) % 256,
+                                                 (x + 3 * y) * 13 % 256);
+                                    }),
+                            Mask(c.w, c.h));
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) {
+      const std::size_t i = level.Index(x, y);
+      level.colours[i] |= Feature(0x44);
+      level.hole[i] = (x + 2 * y) % 7 == 0 ? 1 : 0;  // its estimate is the colour above
+    }
+  const FillLevel before = level;
+  for (double gain : {1.0, 4.0, 8.0}) {
+    level = before;
+    SetTexture(level, c.r, gain, c.knownOnly);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const std::size_t i = level.Index(x, y);
+        const bool changes = x >= c.r.left && x < c.r.right && y >= c.r.top && y < c.r.bottom &&
+                             !(c.knownOnly && level.hole[i]);
+        ASSERT_EQ(level.colours[i],
+                  changes ? ColourOnly(before.colours[i]) | Feature(PlainFeature(before, x, y, gain))
+                          : before.colours[i])
+            << "gain " << gain << " at " << x << "," << y;
+      }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextureOfNoise,
+    ::testing::Values(TextureCase{"Whole", 23, 17, {0, 0, 23, 17}, false},
+                      TextureCase{"WholeKnownOnly", 23, 17, {0, 0, 23, 17}, true},
+                      TextureCase{"Inside", 23, 17, {5, 4, 12, 9}, true},
+                      TextureCase{"AtTheTopLeft", 23, 17, {0, 0, 3, 2}, false},
+                      TextureCase{"AtTheBottomRight", 23, 17, {21, 15, 23, 17}, false},
+                      TextureCase{"PastTheLevel", 23, 17, {-4, -9, 40, 30}, true},
+                      TextureCase{"NarrowerThanAWindow", 3, 2, {0, 0, 3, 2}, false},
+                      TextureCase{"OnePixel", 1, 1, {0, 0, 1, 1}, false},
+                      TextureCase{"OneColumn", 1, 9, {0, 2, 1, 7}, false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST(SetTexture, GainZeroClearsTheFeature) {
   FillLevel level = StepLevel(Feature(0x77));
   const Rect r{3, 2, 15, 10};
