@@ -17,9 +17,10 @@
 // The input: a fixed header (sizes, the colour and hole generators and their
 // parameters, the options), then free bytes that the generators draw on (raw
 // colours, raw hole bits).  Pictures are at most kMaxSide pixels square, and
-// the work of a fill is bounded by construction (kMaxWork), so that hundreds
-// of inputs run a second.
+// a fill's time, estimated from the levels it will make, is bounded
+// (TimeBox): the heavier settings come down where it would be longer.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -243,10 +244,10 @@ FillOptions MakeOptions(Bytes& in) {
   o.settleChange = in.Share() * 2.0;
   o.searchPasses = in.Range(1, 3);
   o.coarsestPasses = in.Range(1, 4);
-  // 1 to 3 threads, one in half the inputs: a thread costs the sanitizer
-  // about a millisecond to start.
-  o.refineThreads = static_cast<unsigned>(std::max(1, in.Byte() % 4));
-  o.threads = static_cast<unsigned>(std::max(1, in.Byte() % 4));
+  // 0 (one per core) to 3 threads: the helpers come from the pool that
+  // the fills share, so only the first inputs start threads.
+  o.refineThreads = static_cast<unsigned>(in.Byte() % 4);
+  o.threads = static_cast<unsigned>(in.Byte() % 4);
   o.textureGain = in.Share() * 8.0;
   const std::uint8_t flags = in.Byte();
   o.nearestAtFinest = flags & 1;
@@ -349,83 +350,187 @@ bool SameResult(const Result& a, const Result& b) {
   return a.outcome == b.outcome && a.filled == b.filled && SameRecord(a.record, b.record);
 }
 
-// Whether the hole, seen at `scale` (a pixel is in the hole when any of the
-// picture's pixels it covers is), leaves a 9 x 9 patch outside it.
-bool HasSourceAt(int w, int h, const std::vector<std::uint8_t>& hole, int scale) {
-  const int cw = (w + scale - 1) / scale, ch = (h + scale - 1) / scale;
-  if (cw < 9 || ch < 9) return false;
-  std::vector<int> coarse(static_cast<std::size_t>(cw) * ch, 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (hole[static_cast<std::size_t>(y) * w + x])
-        coarse[static_cast<std::size_t>(y / scale) * cw + x / scale] = 1;
-  // Hole pixels in the 9 x 9 window ending at each pixel, by prefix sums.
-  std::vector<int> sum(static_cast<std::size_t>(cw + 1) * (ch + 1), 0);
-  const auto at = [&](int x, int y) -> int& { return sum[static_cast<std::size_t>(y) * (cw + 1) + x]; };
-  for (int y = 0; y < ch; ++y)
-    for (int x = 0; x < cw; ++x)
-      at(x + 1, y + 1) = coarse[static_cast<std::size_t>(y) * cw + x] + at(x, y + 1) + at(x + 1, y) - at(x, y);
-  for (int y = 9; y <= ch; ++y)
-    for (int x = 9; x <= cw; ++x)
-      if (at(x, y) - at(x - 9, y) - at(x, y - 9) + at(x - 9, y - 9) == 0) return true;
-  return false;
-}
+// The hole's box, its pixels, and sums of its pixels over any rectangle,
+// for planning the levels as FillPicture does without filling.
+class HoleMap {
+ public:
+  HoleMap(int w, int h, const std::vector<std::uint8_t>& hole)
+      : w_(w), h_(h), sum_(static_cast<std::size_t>(w + 1) * (h + 1), 0) {
+    for (int y = 0; y < h; ++y) {
+      int row = 0;
+      for (int x = 0; x < w; ++x) {
+        const bool in = hole[static_cast<std::size_t>(y) * w + x] != 0;
+        row += in;
+        At(x + 1, y + 1) = At(x + 1, y) + row;
+        if (in) {
+          left = std::min(left, x);
+          right = std::max(right, x + 1);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y + 1);
+        }
+      }
+    }
+    holes = At(w, h);
+  }
 
-// The work of a fill, kept below kMaxWork: the front-driven fill of the
-// coarsest level updates the priorities around every patch it places and
-// searches a window for it; the finer levels search and vote over the area.
-// Estimated from the hole's bounding box, with the levels as PictureFill
-// plans them: halved until the hole's side is at most coarsestHoleSide,
-// while the area (the box and its margin) keeps two 9 x 9 patches across,
-// and fewer while the coarsest level has no source patch.
-struct WorkParts {
-  long long coarseHoles = 0;  // hole pixels at the coarsest level
-  long long window = 0;       // candidates of the exemplar search
-  long long refine = 0;       // area pixels times patch pixels times rounds
+  // Hole pixels in [x0, x1) x [y0, y1), cut to the picture.
+  int Count(int x0, int y0, int x1, int y1) const {
+    x0 = std::clamp(x0, 0, w_);
+    x1 = std::clamp(x1, 0, w_);
+    y0 = std::clamp(y0, 0, h_);
+    y1 = std::clamp(y1, 0, h_);
+    if (x1 <= x0 || y1 <= y0) return 0;
+    return At(x1, y1) - At(x0, y1) - At(x1, y0) + At(x0, y0);
+  }
+
+  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;  // right, bottom exclusive
+  long long holes = 0;
+
+ private:
+  int& At(int x, int y) { return sum_[static_cast<std::size_t>(y) * (w_ + 1) + x]; }
+  int At(int x, int y) const { return sum_[static_cast<std::size_t>(y) * (w_ + 1) + x]; }
+  int w_, h_;
+  std::vector<int> sum_;
 };
 
-WorkParts EstimateWork(int w, int h, const std::vector<std::uint8_t>& hole, const FillOptions& o) {
-  WorkParts parts;
-  int left = w, top = h, right = -1, bottom = -1;
+// One level of the area as FillPicture builds it, `scale` picture pixels a
+// side per pixel, a pixel in the hole when any it covers is: its size, its
+// hole pixels, and for patches of radius 1 to 4 the centres (whose whole
+// patch lies inside) with a hole pixel in their patch (targets) or none
+// (sources).
+struct LevelShape {
+  int width = 0, height = 0;
   long long holes = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (hole[static_cast<std::size_t>(y) * w + x]) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-        ++holes;
+  long long targets[5] = {}, sources[5] = {};
+
+  LevelShape(const HoleMap& map, int x0, int y0, int areaW, int areaH, int scale, int maxRadius)
+      : width((areaW + scale - 1) / scale), height((areaH + scale - 1) / scale) {
+    // Hole pixels over the level's rectangles, by prefix sums.
+    std::vector<int> sum(static_cast<std::size_t>(width + 1) * (height + 1), 0);
+    const auto at = [&](int x, int y) -> int& { return sum[static_cast<std::size_t>(y) * (width + 1) + x]; };
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const int px = x0 + x * scale, py = y0 + y * scale;
+        const int in = map.Count(px, py, std::min(px + scale, x0 + areaW), std::min(py + scale, y0 + areaH)) > 0;
+        holes += in;
+        at(x + 1, y + 1) = in + at(x, y + 1) + at(x + 1, y) - at(x, y);
       }
-  if (holes == 0) return parts;
-  const int side = std::max(right - left + 1, bottom - top + 1);
-  const long long margin =
-      std::max<long long>(o.minMargin, static_cast<long long>(o.marginShare * side + 0.5));
-  long long areaW = std::min<long long>(w, right + 1 + margin) - std::max<long long>(0, left - margin);
-  long long areaH = std::min<long long>(h, bottom + 1 + margin) - std::max<long long>(0, top - margin);
-  int scale = side > o.finestExemplarSide ? 2 : 1;
-  while ((side + scale - 1) / scale > o.coarsestHoleSide) scale *= 2;
-  while (scale > 1 && (areaW / scale < 18 || areaH / scale < 18)) scale /= 2;
-  if (!HasSourceAt(w, h, hole, 1)) return parts;  // no source patch: nothing is filled
-  if (!HasSourceAt(w, h, hole, scale)) {
-    // The margin grows to the whole picture, then levels are dropped.
-    areaW = w;
-    areaH = h;
-    while (scale > 1 && !HasSourceAt(w, h, hole, scale)) scale /= 2;
+    for (int r = 1; r <= maxRadius; ++r) {
+      const int side = 2 * r + 1;
+      for (int y = side; y <= height; ++y)
+        for (int x = side; x <= width; ++x) {
+          const bool clear = at(x, y) - at(x - side, y) - at(x, y - side) + at(x - side, y - side) == 0;
+          (clear ? sources : targets)[r] += 1;
+        }
+    }
   }
-  parts.coarseHoles = holes / (static_cast<long long>(scale) * scale) + 1;
-  const long long coarseArea = (areaW / scale + 1) * (areaH / scale + 1);
-  parts.window = std::min<long long>(coarseArea, (2LL * o.searchRadius + 1) * (2LL * o.searchRadius + 1));
-  const long long patch = (2LL * o.refineRadius + 1) * (2LL * o.refineRadius + 1);
-  parts.refine = areaW * areaH * patch * (o.refineRounds + 1) * (o.searchPasses + 1);
-  return parts;
+};
+
+// The levels of a fill as PictureFill plans them: halved until the hole's
+// side is at most coarsestHoleSide (and once where it is above
+// finestExemplarSide), on the picture's grid, while the area keeps two
+// 9 x 9 patches across; the margin doubles, then levels are dropped, while
+// the coarsest level has no 9 x 9 source patch.  Empty when the fill finds
+// no source patch (or there is no hole).
+std::vector<LevelShape> PlanLevels(int w, int h, const HoleMap& map, const FillOptions& o) {
+  std::vector<LevelShape> levels;  // finest first
+  if (map.holes == 0) return levels;
+  const auto sideAt = [&](int l) {
+    return std::max(((map.right - 1) >> l) - (map.left >> l) + 1, ((map.bottom - 1) >> l) - (map.top >> l) + 1);
+  };
+  int coarsest = sideAt(0) > o.finestExemplarSide ? 1 : 0;
+  while (coarsest < 16 && sideAt(coarsest) > o.coarsestHoleSide) ++coarsest;
+  const int side = std::max(map.right - map.left, map.bottom - map.top);
+  long long margin = std::max<long long>(o.minMargin, static_cast<long long>(o.marginShare * side + 0.5));
+  for (;;) {
+    const int x0 = static_cast<int>(std::max<long long>(0, map.left - margin)) >> coarsest << coarsest;
+    const int y0 = static_cast<int>(std::max<long long>(0, map.top - margin)) >> coarsest << coarsest;
+    const int areaW = static_cast<int>(std::min<long long>(w, map.right + margin)) - x0;
+    const int areaH = static_cast<int>(std::min<long long>(h, map.bottom + margin)) - y0;
+    while (coarsest > 0 && ((areaW >> coarsest) < 18 || (areaH >> coarsest) < 18)) --coarsest;
+    LevelShape top(map, x0, y0, areaW, areaH, 1 << coarsest, 4);
+    if (top.sources[4] > 0) {
+      for (int l = 0; l < coarsest; ++l) levels.emplace_back(map, x0, y0, areaW, areaH, 1 << l, 4);
+      levels.push_back(std::move(top));
+      return levels;
+    }
+    if (areaW != w || areaH != h)
+      margin = std::max<long long>(1, 2 * margin);  // a margin of 0 grows too
+    else if (coarsest > 0)
+      --coarsest;
+    else
+      return levels;
+  }
 }
 
-// In nanoseconds of the sanitized build, about (fitted on random inputs).
-constexpr long long kMaxWork = 4'000'000;
+// The time of a one-thread fill in the fuzz build, in nanoseconds, about:
+// the front-driven fill of the coarsest level places patches (each
+// updating the priorities around it) and searches a window for each; every
+// level is built and given its texture feature, and searched and voted on
+// by the patches over its hole.  Fitted on the fill's times for 1500
+// random inputs and a corpus of 1465 that the fuzzer grew, it comes within
+// a factor of 2 of nine fills in ten.
+long long Work(const std::vector<LevelShape>& levels, const FillOptions& o) {
+  if (levels.empty()) return 0;
+  const int r = std::clamp(o.refineRadius, 1, 4);
+  const long long patch = (2LL * r + 1) * (2LL * r + 1);
+  long long coarseHoles = 0, coarseArea = 0, window = 0, search = 0, vote = 0, area = 0;
+  const int coarsest = static_cast<int>(levels.size()) - 1;
+  for (int l = coarsest; l >= 0; --l) {
+    const LevelShape& level = levels[static_cast<std::size_t>(l)];
+    const long long targets = level.sources[r] > 0 ? level.targets[r] : 0;
+    const long long levelArea = static_cast<long long>(level.width) * level.height;
+    area += levelArea;
+    if (l == coarsest) {
+      coarseHoles = level.holes;
+      coarseArea = levelArea;
+      window = std::min(levelArea, (2LL * o.searchRadius + 1) * (2LL * o.searchRadius + 1));
+    }
+    // Search passes and vote rounds at this level, at most.
+    long long passes = 0, rounds = 0;
+    if (l == coarsest) {
+      if (coarsest > 0 || o.refineCoarsest) passes += o.coarsestPasses;
+      if (o.refineCoarsest) rounds = o.refineRounds;
+    } else {
+      rounds = o.refineRounds;
+    }
+    passes += rounds * o.searchPasses;
+    if (l == 0 && o.nearestAtFinest && rounds > 0) passes += o.searchPasses;
+    // Each target tries its two neighbours' sources and one at each
+    // halving of the level's larger side.
+    int tries = 3;
+    for (int span = std::max(level.width, level.height); span > 1; span /= 2) ++tries;
+    search += passes * targets * tries * patch;
+    vote += (rounds + 1) * (level.holes + targets) * patch;
+  }
+  return coarseHoles * 4'100 + coarseHoles * window * 22 / 10 + search * 116 / 100 + vote * 2 +
+         area * 350 + coarseArea * 380;
+}
 
-long long Work(const WorkParts& p) {
-  return p.coarseHoles * 10'000 + p.coarseHoles * p.window + p.refine * 5 / 2;
+// At most this (a fill of a 96 x 96 area costs some 7 ms for its levels
+// alone).
+constexpr long long kMaxWork = 10'000'000;
+
+// Keeps the fill's time below kMaxWork: the costliest settings come down
+// first (the search window, then rounds, passes and the patch size), so
+// that every picture and hole is filled, with the heavier settings on the
+// smaller ones.  False when even the lightest settings would take longer.
+bool TimeBox(const std::vector<LevelShape>& levels, FillOptions& o) {
+  while (Work(levels, o) > kMaxWork) {
+    if (o.searchRadius > 4)
+      o.searchRadius /= 2;
+    else if (o.refineRounds > 1)
+      --o.refineRounds;
+    else if (o.searchPasses > 1)
+      --o.searchPasses;
+    else if (o.coarsestPasses > 1)
+      --o.coarsestPasses;
+    else if (o.refineRadius > 1)
+      --o.refineRadius;
+    else
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -443,23 +548,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Bitmap picture = MakePicture(w, h, pictureRecipe, in);
   const std::vector<std::uint8_t> hole = MakeHole(w, h, holeRecipe, in);
 
-  // Time-boxed: a smaller search window first, then nothing.
-  while (Work(EstimateWork(w, h, hole, options)) > kMaxWork && options.searchRadius > 4)
-    options.searchRadius /= 2;
-  if (Work(EstimateWork(w, h, hole, options)) > kMaxWork) return 0;
+  const HoleMap map(w, h, hole);
+  if (!TimeBox(PlanLevels(w, h, map, options), options)) return 0;
 
   // As the fill command calls it: with the removal's box around the hole
   // (empty when there is no hole).
-  Rect within{w, h, 0, 0};
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (hole[static_cast<std::size_t>(y) * w + x])
-        within = Rect{std::min(within.left, x), std::min(within.top, y), std::max(within.right, x + 1),
-                      std::max(within.bottom, y + 1)};
-  if (within.Empty())
-    within = Rect{};
-  else
-    within = Rect{within.left - grow, within.top - grow, within.right + grow, within.bottom + grow};
+  const Rect within = map.holes == 0 ? Rect{}
+                                     : Rect{map.left - grow, map.top - grow, map.right + grow, map.bottom + grow};
   const Result first = Run(picture, hole, &within, options);
 
   // Other colours under the hole, other thread counts, and the whole mask
