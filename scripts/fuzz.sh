@@ -31,8 +31,11 @@ for t in "${targets[@]}"; do
   for d in "${seeds[@]}"; do [ -d "$d" ] && present+=("../../$d"); done
   echo "fuzz: $t for ${seconds}s"
   status=0
+  # An input takes well under a second and the fuzzers some 500 MB (most of
+  # it AddressSanitizer's quarantine): an input that runs 5 s has hung, and
+  # a fuzzer that grows past 2 GB leaks or is blowing up.
   (cd build/fuzz && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
-    "./fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+    "./fuzz/$t" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
     -artifact_prefix=crashes/"$t"- -print_final_stats=1 \
     "corpus/$t" "${present[@]}") > "build/fuzz/$t.log" 2>&1 || status=$?
   # The end of the run without the dictionary it recommends: the last status
