@@ -21,10 +21,16 @@ mkdir -p build/fuzz/crashes
 for t in "${targets[@]}"; do
   corpus=build/fuzz/corpus/$t
   mkdir -p "$corpus"
+  extra=()
   case $t in
     bmp_fuzz) seeds=(tests/data/bmpsuite/g tests/data/bmpsuite/q tests/data/bmpsuite/b fuzz/pictures fuzz/regressions/bmp) ;;
     script_fuzz) seeds=(fuzz/seeds/script fuzz/regressions/script) ;;
-    fill_fuzz) seeds=(fuzz/seeds/fill fuzz/regressions/fill) ;;
+    # A fill takes from a few microseconds to some 10 ms: the corpus drifts
+    # to the large pictures, whose coverage is richest, and the fuzzer to a
+    # hundred inputs a second.  Scaled by their time, the fast inputs are
+    # mutated more often (the slow ones stay in the corpus and are mutated
+    # too): three times the inputs a second, as much coverage.
+    fill_fuzz) seeds=(fuzz/seeds/fill fuzz/regressions/fill) extra=(-entropic_scale_per_exec_time=1) ;;
   esac
   # Only the folders that exist (git keeps no empty regression folder).
   present=()
@@ -36,7 +42,7 @@ for t in "${targets[@]}"; do
   # a fuzzer that grows past 2 GB leaks or is blowing up.
   (cd build/fuzz && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
     "./fuzz/$t" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
-    -artifact_prefix=crashes/"$t"- -print_final_stats=1 \
+    -artifact_prefix=crashes/"$t"- -print_final_stats=1 ${extra[@]+"${extra[@]}"} \
     "corpus/$t" "${present[@]}") > "build/fuzz/$t.log" 2>&1 || status=$?
   # The end of the run without the dictionary it recommends: the last status
   # line (cov, ft), the totals, or what went wrong.  The whole log stays in
