@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for the given number of seconds
-# (default 60) on a scratch copy of its corpus.  Inputs that crash are left
-# in build/fuzz/crashes; copy them to fuzz/regressions/ once fixed.  A crash
+# (default 60) on its corpus in build/fuzz/corpus/TARGET, seeded from fuzz/
+# and kept from run to run so that it grows (a large one takes a short run's
+# time to load: remove it to start afresh).  Inputs that crash are left in
+# build/fuzz/crashes; copy them to fuzz/regressions/ once fixed.  A crash
 # ends the script with the fuzzer's status.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
