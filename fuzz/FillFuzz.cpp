@@ -279,26 +279,6 @@ FillRecord MarkedRecord() {
   return r;
 }
 
-bool SameSteps(const std::vector<FillStep>& a, const std::vector<FillStep>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const FillStep& s = a[i];
-    const FillStep& t = b[i];
-    if (s.x != t.x || s.y != t.y || s.confidence != t.confidence || s.data != t.data ||
-        s.priority != t.priority || s.sourceX != t.sourceX || s.sourceY != t.sourceY ||
-        s.distance != t.distance || s.filled != t.filled)
-      return false;
-  }
-  return true;
-}
-
-bool SameRecord(const FillRecord& a, const FillRecord& b) {
-  return a.before == b.before && a.after == b.after && SameSteps(a.steps, b.steps) &&
-         a.width == b.width && a.height == b.height && a.filledAt == b.filledAt &&
-         a.originX == b.originX && a.originY == b.originY && a.scale == b.scale &&
-         a.levels == b.levels;
-}
-
 // A fill through FillPicture, with `within` (a rectangle that holds every
 // hole pixel) as the fill command calls it, or without; then the checks of
 // one fill.
@@ -312,7 +292,7 @@ Result Run(const Bitmap& picture, const std::vector<std::uint8_t>& hole, const R
                                 : FillPicture(picture, hole, r.filled, r.record, options);
   if (r.outcome == FillOutcome::NoSourcePatch) {
     if (!(r.filled == markedFilled)) Fail("NoSourcePatch changed the filled picture");
-    if (!SameRecord(r.record, MarkedRecord())) Fail("NoSourcePatch changed the record");
+    if (r.record != MarkedRecord()) Fail("NoSourcePatch changed the record");
     return r;
   }
   if (r.outcome != FillOutcome::Filled) Fail("an outcome that is neither Filled nor NoSourcePatch");
@@ -347,7 +327,7 @@ Result Run(const Bitmap& picture, const std::vector<std::uint8_t>& hole, const R
 }
 
 bool SameResult(const Result& a, const Result& b) {
-  return a.outcome == b.outcome && a.filled == b.filled && SameRecord(a.record, b.record);
+  return a.outcome == b.outcome && a.filled == b.filled && a.record == b.record;
 }
 
 // The hole's box, its pixels, and sums of its pixels over any rectangle,

@@ -252,16 +252,17 @@ bool FilledWindow::ProgressShown() const { return !progressBar_->isHidden(); }
 
 void FilledWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  // The same part of the picture stays in the middle.
-  if (fitting_)
-    FitToWindow();
-  else
-    SetZoom(zoom_, centre_);
+  KeepView();
 }
 
 void FilledWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // The scroll bars take their ranges only once the window is shown.
+  KeepView();
+}
+
+void FilledWindow::KeepView() {
+  // The picture stays fitted, or the same part of it stays in the middle.
   if (fitting_)
     FitToWindow();
   else

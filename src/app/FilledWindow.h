@@ -63,6 +63,8 @@ class FilledWindow : public QWidget {
   class PictureCanvas;
 
   void SetZoom(double zoom, QPointF centre);
+  // After a resize or show: fitted again, or the same middle.
+  void KeepView();
   // The picture point at the middle of the scrolled area.
   QPointF Centre() const;
   double FitZoom() const;

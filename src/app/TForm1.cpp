@@ -166,12 +166,11 @@ void TForm1::MiSaveFilledClick() {
 }
 
 void TForm1::MiShowFilledClick() {
-  const std::optional<fillfront::Bitmap> picture = fillfront::FilledPicture(ws_);
-  if (!ws_.filled || !picture) {
+  if (!ws_.filled) {
     host_.ShowMessage(kNothingFilledMessage);
     return;
   }
-  filledWindow_->SetPicture(*picture);
+  filledWindow_->SetPicture(*ws_.filled);
   filledWindow_->show();
   filledWindow_->raise();
   filledWindow_->activateWindow();
@@ -232,14 +231,7 @@ void TForm1::N6Click() {
   const std::vector<std::uint8_t>& hole = job->removed->hole;
   const fillfront::PictureProgress progress = [&](const fillfront::Rect& r) {
     std::unique_lock<std::mutex> lock(watch.mutex);
-    const int W = watch.picture.Width();
-    for (int y = r.top; y < r.bottom; ++y) {
-      const std::uint8_t* gone = hole.data() + static_cast<std::size_t>(y) * W;
-      const fillfront::TColor* in = filled.Row(y);
-      fillfront::TColor* out = watch.picture.Row(y);
-      for (int x = r.left; x < r.right; ++x)
-        if (gone[x]) out[x] = in[x];
-    }
+    fillfront::CopyHolePixels(filled, watch.picture, hole, watch.picture.Width(), r);
     watch.changed = fillfront::Union(watch.changed, r);
     if (watch.everyChange)
       watch.shown.wait(lock, [&] { return watch.changed.Empty() || watch.control.stop; });

@@ -81,14 +81,19 @@ Rect ShowFilledInView(Workspace& ws, const Bitmap& filled, Rect r) {
   r.bottom = std::min({r.bottom, view.Height(), filled.Height(), removed->holeHeight});
   if (r.Empty()) return Rect{};
   // Only hole pixels, as the filled picture holds them.
-  for (int y = r.top; y < r.bottom; ++y) {
-    const std::uint8_t* hole = removed->hole.data() + static_cast<std::size_t>(y) * removed->holeWidth;
-    const TColor* in = filled.Row(y);
-    TColor* out = view.Row(y);
-    for (int x = r.left; x < r.right; ++x)
-      if (hole[x]) out[x] = in[x];
-  }
+  CopyHolePixels(filled, view, removed->hole, removed->holeWidth, r);
   return r;
+}
+
+void CopyHolePixels(const Bitmap& from, Bitmap& to, const std::vector<std::uint8_t>& hole,
+                    int holeWidth, const Rect& r) {
+  for (int y = r.top; y < r.bottom; ++y) {
+    const std::uint8_t* gone = hole.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(holeWidth);
+    const TColor* in = from.Row(y);
+    TColor* out = to.Row(y);
+    for (int x = r.left; x < r.right; ++x)
+      if (gone[x]) out[x] = in[x];
+  }
 }
 
 void FinishFill(Workspace& ws, Host& host, FillJob& job) {

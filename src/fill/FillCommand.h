@@ -56,6 +56,12 @@ void RunFill(FillJob& job, const FillOptions& options = {}, const PictureProgres
              FillControl* control = nullptr);
 void FinishFill(Workspace& ws, Host& host, FillJob& job);
 
+// Copies the pixels of `from` within r that the hole (holeWidth pixels a
+// row, row after row, nonzero = hole) marks into `to`; r must lie in both
+// bitmaps and in the hole.
+void CopyHolePixels(const Bitmap& from, Bitmap& to, const std::vector<std::uint8_t>& hole,
+                    int holeWidth, const Rect& r);
+
 // Copies the hole pixels of `filled` within r (picture coordinates) into
 // the result view's bitmap, as far as it reaches; returns the part of r
 // that lies in the view.

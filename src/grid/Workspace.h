@@ -63,6 +63,7 @@ struct FillStep {
   int sourceY = 0;
   double distance = 0.0;
   int filled = 0;
+  friend bool operator==(const FillStep&, const FillStep&) = default;
 };
 
 // The last fill, enough to show it again step by step: the result view as
@@ -86,6 +87,7 @@ struct FillRecord {
   int originY = 0;
   int scale = 1;
   std::vector<Bitmap> levels;
+  friend bool operator==(const FillRecord&, const FillRecord&) = default;
 };
 
 inline constexpr int kViewLayoutWidth = 342;

@@ -152,18 +152,8 @@ int main(int argc, char** argv) {
   form.resize(form.ui.ClientArea->width(), form.ui.ClientArea->height() + form.menuBar()->height());
 
   // The outline, drawn with the left button held, back to where it began.
-  const QPoint outline[] = {{150, 95},  {215, 70},  {285, 85},  {320, 150}, {315, 235},
-                            {270, 300}, {190, 310}, {135, 265}, {120, 180}, {150, 95}};
-  QWindow* window = form.windowHandle();
-  const auto at = [&form](QPoint p) { return form.ui.Image1->mapTo(&form, p); };
-  QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(outline[0]));
-  QPoint last = outline[0];
-  for (const QPoint& p : outline) {
-    // Short moves, as a hand makes them.
-    for (int step = 1; step <= 8; ++step) QTest::mouseMove(window, at(last + (p - last) * step / 8));
-    last = p;
-  }
-  QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(outline[0]));
+  DrawOutline(form, {{150, 95},  {215, 70},  {285, 85},  {320, 150}, {315, 235},
+                     {270, 300}, {190, 310}, {135, 265}, {120, 180}, {150, 95}});
 
   form.ui.N1->trigger();
   if (!Save(Capture(form), out.filePath(QStringLiteral("screenshot.png")))) return 1;

@@ -24,7 +24,6 @@ using testing::FillRun;
 using testing::Mask;
 using testing::Painted;
 using testing::RunFill;
-using testing::SameSteps;
 using testing::Textured;
 using testing::WithHole;
 using testing::WithNoiseInHole;
@@ -342,7 +341,7 @@ TEST_P(Honesty, WhatLiesUnderTheHoleChangesNothing) {
     ASSERT_EQ(other->outcome, FillOutcome::Filled);
     EXPECT_EQ(other->result, white.result);
     EXPECT_EQ(other->record.after, white.record.after);
-    EXPECT_TRUE(SameSteps(other->record.steps, white.record.steps));
+    EXPECT_TRUE(other->record.steps == white.record.steps);
     EXPECT_EQ(other->record.filledAt, white.record.filledAt);
     for (int x = 0; x < hole.width; ++x)
       for (int y = 0; y < hole.height; ++y)
@@ -392,7 +391,7 @@ TEST_P(Threads, AnyNumberGivesTheSameFill) {
     const FillRun many = RunFill(start, hole, options);
     ASSERT_EQ(many.outcome, FillOutcome::Filled) << threads;
     EXPECT_EQ(many.result, one.result) << threads << " threads";
-    EXPECT_TRUE(SameSteps(many.record.steps, one.record.steps)) << threads << " threads";
+    EXPECT_TRUE(many.record.steps == one.record.steps) << threads << " threads";
     EXPECT_EQ(many.record.filledAt, one.record.filledAt) << threads << " threads";
   }
 }

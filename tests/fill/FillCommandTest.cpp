@@ -22,7 +22,6 @@ namespace {
 
 using testing::Painted;
 using testing::RecordingHost;
-using testing::SameSteps;
 using testing::TempDir;
 using testing::Textured;
 
@@ -289,7 +288,7 @@ TEST_F(FillCommandTest, WhatWasUnderTheOutlineChangesNothing) {
   ASSERT_EQ(a.Width(), b.Width());
   ASSERT_EQ(a.Height(), b.Height());
   EXPECT_EQ(0, std::memcmp(a.Data(), b.Data(), sizeof(TColor) * a.Width() * a.Height()));
-  EXPECT_TRUE(SameSteps(ws.lastFill.steps, second.lastFill.steps));
+  EXPECT_TRUE(ws.lastFill.steps == second.lastFill.steps);
 }
 
 }  // namespace

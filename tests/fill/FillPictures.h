@@ -120,17 +120,4 @@ inline FillRun RunFill(const Bitmap& start, const Mask& hole, const FillOptions&
   return run;
 }
 
-inline bool SameSteps(const std::vector<FillStep>& a, const std::vector<FillStep>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const FillStep& s = a[i];
-    const FillStep& t = b[i];
-    if (s.x != t.x || s.y != t.y || s.confidence != t.confidence || s.data != t.data ||
-        s.priority != t.priority || s.sourceX != t.sourceX || s.sourceY != t.sourceY ||
-        s.distance != t.distance || s.filled != t.filled)
-      return false;
-  }
-  return true;
-}
-
 }  // namespace fillfront::testing

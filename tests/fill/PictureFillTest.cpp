@@ -17,7 +17,6 @@ namespace {
 using testing::CoffeeCrop;
 using testing::Mask;
 using testing::Painted;
-using testing::SameSteps;
 using testing::Textured;
 using testing::WithHole;
 using testing::WithNoiseInHole;
@@ -120,13 +119,6 @@ FillOptions WithCoarsestHoleSide(int side) {
   FillOptions options;
   options.coarsestHoleSide = side;
   return options;
-}
-
-bool SameRecord(const FillRecord& a, const FillRecord& b) {
-  return SameSteps(a.steps, b.steps) && a.before == b.before && a.after == b.after &&
-         a.width == b.width && a.height == b.height && a.filledAt == b.filledAt &&
-         a.originX == b.originX && a.originY == b.originY && a.scale == b.scale &&
-         a.levels == b.levels;
 }
 
 // ------------------------------------------------------------ flat pictures
@@ -233,7 +225,7 @@ TEST(HoleMask, AnyNonzeroByteIsHole) {
   FillRecord record;
   ASSERT_EQ(FillPicture(picture, bytes.bits, filled, record, options), FillOutcome::Filled);
   EXPECT_EQ(filled, ones.filled);
-  EXPECT_TRUE(SameRecord(record, ones.record));
+  EXPECT_TRUE(record == ones.record);
 }
 
 // ------------------------------------------------------------ stripes
@@ -454,7 +446,7 @@ TEST_P(PictureHonesty, WhatLiesUnderTheHoleChangesNothing) {
     ASSERT_EQ(run.outcome, FillOutcome::Filled);
     // Outside the hole the pictures agree, and so the filled ones.
     EXPECT_EQ(run.filled, white.filled);
-    EXPECT_TRUE(SameRecord(run.record, white.record));
+    EXPECT_TRUE(run.record == white.record);
     EXPECT_EQ(run.progress, white.progress);
   }
 }
@@ -506,7 +498,7 @@ TEST(FullSize, WhatLiesUnderTheHoleChangesNothing) {
   ExpectLevelsRecorded(white.record, picture);
   ExpectOnlyTheHoleFilled(picture, hole, white.filled);
   EXPECT_EQ(noise.filled, white.filled);
-  EXPECT_TRUE(SameRecord(noise.record, white.record));
+  EXPECT_TRUE(noise.record == white.record);
 }
 
 // ------------------------------------------------------------ threads
@@ -528,7 +520,7 @@ TEST(PictureThreads, AnyNumberGivesTheSameFill) {
     options.refineThreads = threads;
     const PictureRun many = RunPicture(WithHole(picture, hole, kWhite), hole, options);
     EXPECT_EQ(many.filled, one.filled) << threads << " threads";
-    EXPECT_TRUE(SameRecord(many.record, one.record)) << threads << " threads";
+    EXPECT_TRUE(many.record == one.record) << threads << " threads";
   }
 }
 
