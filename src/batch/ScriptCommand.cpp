@@ -56,6 +56,10 @@ constexpr CommandInfo kCommands[] = {
     {CommandKind::SaveFillOrder, "save-fill-order", "save-fill-order expects PATH"},
     {CommandKind::SaveFillAnimation, "save-fill-animation", "save-fill-animation expects PATH"},
     {CommandKind::SaveFilled, "save-filled", "save-filled expects PATH"},
+    {CommandKind::OpenPhoto, "open-photo", "open-photo expects PATH"},
+    {CommandKind::Mask, "mask", "mask expects PATH [grow N]"},
+    {CommandKind::SaveMask, "save-mask", "save-mask expects PATH"},
+    {CommandKind::JpegQuality, "jpeg-quality", "jpeg-quality expects N, 1 to 100"},
 };
 
 const CommandInfo& InfoOf(CommandKind kind) {
@@ -72,6 +76,22 @@ Point ParseCommaPoint(std::string_view word, const CommandInfo& info) {
   if (comma == std::string_view::npos || word.find(',', comma + 1) != std::string_view::npos)
     throw ScriptUsageError(std::string(info.expects) + ", not " + Quoted(word));
   return ParsePoint(word.substr(0, comma), word.substr(comma + 1));
+}
+
+// mask's PATH may end in " grow N": that is taken off as the growth (0 to
+// 1000 pixels), and what is before it is the path.
+void SplitGrow(ScriptCommand& command, const CommandInfo& info) {
+  std::string& path = *command.path;
+  const std::vector<std::string_view> words = SplitWords(path);
+  if (words.size() < 3 || words[words.size() - 2] != "grow") return;
+  const std::string_view number = words.back();
+  const std::size_t growAt = static_cast<std::size_t>(words[words.size() - 2].data() - path.data());
+  command.number = ParseInt32(number);
+  if (command.number < 0 || command.number > 1000)
+    throw ScriptUsageError(std::string(info.expects) + ": N is 0 to 1000, not " + Quoted(number));
+  std::size_t end = growAt;
+  while (end > 0 && IsBlank(path[end - 1])) --end;
+  path.resize(end);
 }
 
 }  // namespace
@@ -130,11 +150,15 @@ std::optional<ScriptCommand> ParseScriptLine(std::string_view line) {
     case CommandKind::SaveFillOrder:
     case CommandKind::SaveFillAnimation:
     case CommandKind::SaveFilled:
+    case CommandKind::OpenPhoto:
+    case CommandKind::Mask:
+    case CommandKind::SaveMask:
       if (rest.empty()) throw ScriptUsageError(info->expects);
       // The system cannot name such a file; it would be cut short there.
       if (rest.find('\0') != std::string_view::npos)
         throw ScriptUsageError(std::string(info->name) + " expects a PATH without NUL characters");
       command.path = std::string(rest);
+      if (info->kind == CommandKind::Mask) SplitGrow(command, *info);
       return command;
     default:
       break;
@@ -166,6 +190,12 @@ std::optional<ScriptCommand> ParseScriptLine(std::string_view line) {
       if (args.empty()) throw ScriptUsageError(info->expects);
       command.points.reserve(args.size());
       for (std::string_view arg : args) command.points.push_back(ParseCommaPoint(arg, *info));
+      break;
+    case CommandKind::JpegQuality:
+      if (args.size() != 1) throw ScriptUsageError(info->expects);
+      command.number = ParseInt32(args[0]);
+      if (command.number < 1 || command.number > 100)
+        throw ScriptUsageError(std::string(info->expects) + ", not " + Quoted(args[0]));
       break;
     default:  // remove, analyse, clear, readouts, fill
       if (!args.empty()) throw ScriptUsageError(info->expects);

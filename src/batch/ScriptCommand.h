@@ -29,6 +29,10 @@ enum class CommandKind {
   SaveFillOrder,   // save-fill-order PATH
   SaveFillAnimation,  // save-fill-animation PATH
   SaveFilled,      // save-filled PATH
+  OpenPhoto,       // open-photo PATH
+  Mask,            // mask PATH [grow N]
+  SaveMask,        // save-mask PATH
+  JpegQuality,     // jpeg-quality N
 };
 
 // One line of a script, checked and taken apart.
@@ -41,6 +45,8 @@ struct ScriptCommand {
   // press, move and drag: one point; stroke: one or more.
   std::vector<Point> points;
   MouseButton button = MouseButton::Left;
+  // mask: the pixels the hole grows by; jpeg-quality: the quality.
+  std::int32_t number = 0;
 
   friend bool operator==(const ScriptCommand&, const ScriptCommand&) = default;
 };

@@ -7,6 +7,7 @@
 #include "FrontCsv.h"
 #include "analysis/FillFront.h"
 #include "fill/FillCommand.h"
+#include "fill/MaskCommands.h"
 #include "grid/OpenCommand.h"
 #include "marking/Outline.h"
 #include "marking/RegionRemoval.h"
@@ -17,12 +18,19 @@ namespace fillfront::batch {
 
 namespace {
 
-// The whole picture as the last removal and fill leave it, as a PNG when
-// the path asks for one and as a 24-bit BMP otherwise.
-void SaveFilled(Workspace& ws, const std::string& path) {
+// The whole picture as the last removal and fill leave it, in the format
+// that the name's ending asks for, with the photograph's metadata.
+void SaveFilled(Workspace& ws, const std::string& path, int jpegQuality) {
+  if (!SaveFormatOf(path)) throw EFileError(UnknownSaveFormatMessage(path));
   const std::optional<Bitmap> picture = FilledPicture(ws);
   if (!picture) throw Exception(kNothingToSaveMessage);
-  SavePictureAs(*picture, path);
+  SavePictureAs(*picture, path, ws.metadata, jpegQuality);
+}
+
+void SaveMask(const Workspace& ws, const std::string& path) {
+  const std::optional<std::vector<std::uint8_t>> hole = MadeHole(ws);
+  if (!hole) throw Exception(kNoHoleToSaveMessage);
+  SaveMaskPicture(*hole, ws.removed->holeWidth, ws.removed->holeHeight, path);
 }
 
 }  // namespace
@@ -102,7 +110,19 @@ void ScriptSession::Execute(const ScriptCommand& command) {
       SaveFillAnimation(ws_.lastFill, *command.path);
       break;
     case CommandKind::SaveFilled:
-      SaveFilled(ws_, *command.path);
+      SaveFilled(ws_, *command.path, jpegQuality_);
+      break;
+    case CommandKind::OpenPhoto:
+      OpenPhotoCommand(ws_, host_, *command.path);
+      break;
+    case CommandKind::Mask:
+      LoadMask(ws_, *command.path, command.number);
+      break;
+    case CommandKind::SaveMask:
+      SaveMask(ws_, *command.path);
+      break;
+    case CommandKind::JpegQuality:
+      jpegQuality_ = command.number;
       break;
   }
 }

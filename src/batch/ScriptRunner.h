@@ -8,6 +8,7 @@
 #include "PrintingHost.h"
 #include "ScriptCommand.h"
 #include "grid/Workspace.h"
+#include "platform/ImageWriters.h"
 
 namespace fillfront::batch {
 
@@ -15,6 +16,10 @@ namespace fillfront::batch {
 // or clear.
 inline constexpr const char* kNothingToSaveMessage =
     "Nothing to save: outline a region and remove it first";
+
+// What save-mask says when there is no hole.
+inline constexpr const char* kNoHoleToSaveMessage =
+    "Nothing to save: outline a region and remove it, or load a mask, first";
 
 // Exit statuses of the tool.
 inline constexpr int kExitSuccess = 0;        // every command succeeded
@@ -49,6 +54,7 @@ class ScriptSession {
   std::ostream& out_;
   Workspace ws_;
   PrintingHost host_;
+  int jpegQuality_ = kDefaultJpegQuality;
 };
 
 // Reads the script line by line and runs each command.  Messages and

@@ -34,8 +34,17 @@ Bitmap RemovedPicture(const Bitmap& source, const RemovedRegion& removed) {
   for (int y = 0; y < std::min(removed.holeHeight, picture.Height()); ++y) {
     TColor* row = picture.Row(y);
     const std::uint8_t* hole = removed.hole.data() + static_cast<std::size_t>(y) * removed.holeWidth;
-    for (int x = 0; x < std::min(removed.holeWidth, picture.Width()); ++x)
-      if (hole[x] && row[x] != kRed) row[x] = kWhite;
+    const std::uint8_t* red =
+        removed.outline.empty()
+            ? nullptr
+            : removed.outline.data() + static_cast<std::size_t>(y) * removed.holeWidth;
+    for (int x = 0; x < std::min(removed.holeWidth, picture.Width()); ++x) {
+      if (!hole[x]) continue;
+      if (red != nullptr)
+        row[x] = red[x] ? kRed : kWhite;
+      else if (row[x] != kRed)
+        row[x] = kWhite;
+    }
   }
   return picture;
 }

@@ -32,7 +32,7 @@ std::optional<Hole> HoleOf(Workspace& ws);
 // any removal since the last open or clear.
 std::optional<Bitmap> FilledPicture(Workspace& ws);
 // The source picture with the hole as the removal left it: white, but for
-// the red outline.
+// the red outline (the source's red pixels, or a mask's border).
 Bitmap RemovedPicture(const Bitmap& source, const RemovedRegion& removed);
 
 // The fill command in three steps, so that a window can run the middle

@@ -8,6 +8,7 @@
 #include "TraceLine.h"
 #include "platform/Exceptions.h"
 #include "platform/NumText.h"
+#include "platform/PhotoFiles.h"
 #include "platform/PictureFiles.h"
 #include "platform/SystemMemory.h"
 
@@ -39,32 +40,24 @@ bool FitsWithItsPicture(const PictureSize& size) {
 
 }  // namespace
 
-void OpenCommand(Workspace& ws, Host& host) {
-  TraceFile trace;
-  if (ws.tracePath) {
-    try {
-      trace.Open(*ws.tracePath);
-    } catch (const EFileError& e) {
-      host.ShowMessage(e.Message());
-    }
-  }
+namespace {
 
-  // While a bitmap loads, the system can already be supplying the memory of
-  // its grid, at the size the file's header gives.  Only when there is no
-  // grid yet (an old grid stays until the new picture has loaded, and the
-  // two together could need more memory than there is), and only when the
-  // grid, the pixels and the file's bytes fit in memory together, so that
-  // the early grid never makes the load itself fail.
-  std::optional<GridBuilder> early;
-  if (const auto chosen = host.ChooseFile()) {
-    const std::uint64_t maxPixels = MaxPicturePixels();
-    if (!ws.grid) {
-      const auto size = PeekBitmapSize(*chosen, maxPixels);
-      if (size && FitsWithItsPicture(*size)) early.emplace(size->width, size->height);
-    }
-    ws.Image1.SetPicture(LoadPictureFromFile(*chosen, maxPixels));
+// Creates (or empties) the trace file; one that cannot be created is
+// reported, and the command goes on without it.
+void OpenTrace(Workspace& ws, Host& host, TraceFile& trace) {
+  if (!ws.tracePath) return;
+  try {
+    trace.Open(*ws.tracePath);
+  } catch (const EFileError& e) {
+    host.ShowMessage(e.Message());
   }
+}
 
+// What the open command does once the picture is in the source view (or
+// the dialog was cancelled): size the window, build a new grid, show the
+// size, convert every pixel into it and close the trace.
+void ProcessShownPicture(Workspace& ws, Host& host, TraceFile& trace,
+                         std::optional<GridBuilder>& early) {
   const int w = ws.W();
   const int h = ws.H();
   host.SetOuterSize(w, h);
@@ -87,6 +80,46 @@ void OpenCommand(Workspace& ws, Host& host) {
 
   ConvertPixels(ws, trace.IsOpen() ? &trace : nullptr);
   trace.Close();
+}
+
+}  // namespace
+
+void OpenCommand(Workspace& ws, Host& host) {
+  TraceFile trace;
+  OpenTrace(ws, host, trace);
+
+  // While a bitmap loads, the system can already be supplying the memory of
+  // its grid, at the size the file's header gives.  Only when there is no
+  // grid yet (an old grid stays until the new picture has loaded, and the
+  // two together could need more memory than there is), and only when the
+  // grid, the pixels and the file's bytes fit in memory together, so that
+  // the early grid never makes the load itself fail.
+  std::optional<GridBuilder> early;
+  if (const auto chosen = host.ChooseFile()) {
+    const std::uint64_t maxPixels = MaxPicturePixels();
+    if (!ws.grid) {
+      const auto size = PeekBitmapSize(*chosen, maxPixels);
+      if (size && FitsWithItsPicture(*size)) early.emplace(size->width, size->height);
+    }
+    ws.Image1.SetPicture(LoadPictureFromFile(*chosen, maxPixels));
+    ws.metadata = PhotoMetadata{};
+  }
+  ProcessShownPicture(ws, host, trace, early);
+}
+
+void OpenPhotoCommand(Workspace& ws, Host& host, const std::string& path) {
+  // The photograph is read first: a file that cannot be read changes
+  // nothing, the trace file included.
+  DecodedPicture photo = ReadPictureFile(path, MaxPicturePixels());
+  TraceFile trace;
+  OpenTrace(ws, host, trace);
+  Picture picture;
+  picture.kind = PictureKind::Bitmap;
+  picture.pixels = std::move(photo.pixels);
+  ws.Image1.SetPicture(std::move(picture));
+  ws.metadata = std::move(photo.metadata);
+  std::optional<GridBuilder> early;
+  ProcessShownPicture(ws, host, trace, early);
 }
 
 }  // namespace fillfront

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "Workspace.h"
 #include "platform/Host.h"
@@ -17,6 +18,15 @@ class TraceFile;
 // message, and the pixels are converted without a trace.  A failed load
 // ends the command with everything but the emptied trace file as it was.
 void OpenCommand(Workspace& ws, Host& host);
+
+// The open command for a photograph named by path: a PNG, JPEG, WebP or BMP
+// file, told by its content and turned upright by its EXIF orientation.
+// The picture is read before anything else happens, so a file that cannot
+// be read changes nothing (not even the trace file); then the trace file,
+// the source view, and everything that the open command does after its
+// load.  The photograph's ICC profile and EXIF block are kept in
+// ws.metadata (the open command empties it).
+void OpenPhotoCommand(Workspace& ws, Host& host, const std::string& path);
 
 // Converts every pixel of the source view into the grid and, when trace is
 // open, writes its lines.  Rows top to bottom, each left to right.

@@ -7,6 +7,7 @@
 
 #include "Grid.h"
 #include "platform/ImageView.h"
+#include "platform/PhotoFiles.h"
 
 namespace fillfront {
 
@@ -48,6 +49,13 @@ struct RemovedRegion {
   // A box that holds every pixel of `hole` (empty when it has none), so
   // that the fill need not search the whole picture for it.
   Rect holeBox;
+  // The hole's red pixels, over the whole working area like `hole`, when
+  // the hole came from a mask; empty when they are the source view's red
+  // pixels (an outline drawn by hand).
+  std::vector<std::uint8_t> outline;
+  // The hole as the removal or the mask made it, kept when a fill clears
+  // `hole`, so that it can still be saved as a mask.
+  std::vector<std::uint8_t> madeHole;
 };
 
 // One patch that the last fill placed: the front pixel it was centred on,
@@ -116,6 +124,10 @@ struct Workspace {
   // The whole picture (W x H) with the hole filled, as the last fill left
   // it; nothing until a fill since the last open, clear or removal.
   std::optional<Bitmap> filled;
+
+  // The ICC profile and EXIF block of the photograph shown, which pictures
+  // saved from it keep; empty for a BMP.
+  PhotoMetadata metadata;
 
   // The working size: the source view's size.
   int W() const { return Image1.Width(); }

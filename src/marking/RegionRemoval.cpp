@@ -135,6 +135,7 @@ void RemoveRegion(Workspace& ws) {
   Canvas& source = ws.Image1.GetCanvas();
   Canvas& result = ws.Image2.GetCanvas();
   ws.removed = RemoveRegion(source, result, ws.W(), ws.H());
+  ws.removed->madeHole = ws.removed->hole;
   ws.filled.reset();
 }
 

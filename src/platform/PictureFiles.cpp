@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BmpReader.h"
+#include "FileBytes.h"
 #include "Exceptions.h"
 #include "LargePages.h"
 #include "LittleEndian.h"
@@ -38,76 +39,6 @@ std::string Lower(std::string s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return s;
-}
-
-// Closes a POSIX file descriptor when it goes out of scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// The bytes of a picture file.
-using FileBytes = std::vector<std::uint8_t, LargePageAllocator<std::uint8_t>>;
-
-// Reads the file's first maxBytes bytes (all of it when it is shorter),
-// straight into the array that holds them.
-FileBytes ReadFileBytes(const std::string& path, std::uint64_t maxBytes) {
-  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) {
-    const int error = errno;
-    throw EFileError("Cannot open file " + Quoted(path) + ". " + std::strerror(error));
-  }
-  struct stat info {};
-  if (::fstat(fd.Get(), &info) != 0) {
-    const int error = errno;
-    throw EFileError("Cannot open file " + Quoted(path) + ". " + std::strerror(error));
-  }
-  if (S_ISDIR(info.st_mode)) {
-    throw EFileError("Cannot open file " + Quoted(path) + ". It is a directory, not a file");
-  }
-  FileBytes bytes;
-  // Room for what the file holds now (a file that is not a regular file, or
-  // that grows while it is read, gets more room as it goes).
-  std::size_t room = 65536;
-  if (S_ISREG(info.st_mode) && info.st_size > 0)
-    room = static_cast<std::size_t>(
-        std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), maxBytes));
-  std::size_t filled = 0;
-  try {
-    for (;;) {
-      if (filled == bytes.size()) {
-        if (filled >= maxBytes) break;
-        // One byte more than the file holds, so that its end is seen
-        // without another growth.
-        const std::size_t more = std::max<std::size_t>(room + 1, filled / 2);
-        bytes.resize(static_cast<std::size_t>(
-            std::min<std::uint64_t>(filled + static_cast<std::uint64_t>(more), maxBytes)));
-      }
-      const ssize_t got = ::read(fd.Get(), bytes.data() + filled, bytes.size() - filled);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        const int error = errno;
-        throw EFileError("Cannot read file " + Quoted(path) + ". " + std::strerror(error));
-      }
-      if (got == 0) break;
-      filled += static_cast<std::size_t>(got);
-    }
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory("Not enough memory to read file " + Quoted(path));
-  } catch (const std::length_error&) {
-    throw EOutOfMemory("Not enough memory to read file " + Quoted(path));
-  }
-  bytes.resize(filled);
-  return bytes;
 }
 
 void CheckSize(const std::string& what, std::int64_t width, std::int64_t height,

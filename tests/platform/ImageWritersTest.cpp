@@ -299,9 +299,50 @@ TEST_P(WriterFailure, EmptyPictureIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, WriterFailure,
-                         ::testing::Values(Writer{"Bmp", SaveBmp24}, Writer{"Png", SavePngRgb}),
-                         WriterName);
+// A write that fails over an older file leaves that file as it was: the new
+// bytes go to a temporary file beside it, which is removed.
+TEST_P(WriterFailure, ACutShortWriteKeepsTheOlderFile) {
+  testing::TempDir dir;
+  const std::string path = dir / "old.img";
+  const std::string old = "the older file";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << old;
+  }
+  const Bitmap picture = Noise(100, 100, 3);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0) << std::strerror(errno);
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 1000;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+    try {
+      GetParam().save(picture, path);
+    } catch (const EFileError&) {
+      ::_exit(0);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrote the file, 3: no limit";
+  EXPECT_EQ(testing::ReadFile(path), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "a temporary file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, WriterFailure,
+    ::testing::Values(Writer{"Bmp", SaveBmp24},
+                      Writer{"Png", [](const Bitmap& b, const std::string& p) { SavePngRgb(b, p); }},
+                      Writer{"Jpeg", [](const Bitmap& b, const std::string& p) { SaveJpeg(b, p); }}),
+    WriterName);
 
 }  // namespace
 }  // namespace fillfront

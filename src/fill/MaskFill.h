@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "fillfront/fill.h"
+#include "platform/Bitmap.h"
+
+namespace fillfront {
+
+// The library's fill (fillfront/fill.h) on the program's own bitmap: fills
+// the hole (width x height of the picture, row after row, nonzero = hole)
+// after growing it by settings.grow, and returns the filled picture.  The
+// errors are the library's FillError.  FillHoles converts its views and
+// calls this; the batch tool's --inpaint calls it on the pictures it reads.
+Bitmap FillMaskedPicture(const Bitmap& picture, std::vector<std::uint8_t> hole,
+                         const FillSettings& settings = {}, const FillObserver& observer = {});
+
+}  // namespace fillfront
