@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libx11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libwebp-dev libpng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libwebp-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
   fonts-arphic-uming fonts-dejavu-core
   xvfb xauth
   clang libclang-rt-14-dev

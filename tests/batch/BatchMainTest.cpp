@@ -78,11 +78,15 @@ TEST(BatchMainHelp, ListsEveryCommandAndOptionAndExitsZero) {
           CommandKind::Stroke, CommandKind::Remove, CommandKind::Analyse, CommandKind::Clear,
           CommandKind::Readouts, CommandKind::SaveSource, CommandKind::SaveResult,
           CommandKind::SaveConfidence, CommandKind::SaveFront, CommandKind::Fill,
-          CommandKind::SaveFillOrder, CommandKind::SaveFillAnimation, CommandKind::SaveFilled}) {
+          CommandKind::SaveFillOrder, CommandKind::SaveFillAnimation, CommandKind::SaveFilled,
+          CommandKind::OpenPhoto, CommandKind::Mask, CommandKind::SaveMask,
+          CommandKind::JpegQuality}) {
       EXPECT_NE(r.out.find(std::string("\n  ") + CommandName(kind) + " "), std::string::npos)
           << CommandName(kind);
     }
-    for (const char* option : {"--trace PATH", "--no-trace", "--keep-going", "--help"})
+    for (const char* option : {"--trace PATH", "--no-trace", "--keep-going", "--help",
+                               "--inpaint PICTURE MASK OUT", "--inpaint DIR MASKDIR OUTDIR",
+                               "--grow N", "--quality N", "--jobs N"})
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     EXPECT_NE(r.out.find("viridis"), std::string::npos);
     EXPECT_NE(r.out.find("even with --keep-going"), std::string::npos);
@@ -124,7 +128,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--no-trace", "--trace=t.txt"},
                    "--trace and --no-trace exclude each other"},
         BadOptions{"TraceTwice", {"--trace", "a", "--trace", "b"}, "--trace given more than once"},
-        BadOptions{"TwoScripts", {"--no-trace", "a.txt", "b.txt"}, "only one SCRIPT may be given"}),
+        BadOptions{"TwoScripts", {"--no-trace", "a.txt", "b.txt"}, "only one SCRIPT may be given"},
+        BadOptions{"InpaintShort", {"--inpaint", "p.png", "m.png"},
+                   "--inpaint expects PICTURE MASK OUT"},
+        BadOptions{"InpaintTwice", {"--inpaint", "a", "b", "c", "--inpaint", "d", "e", "f"},
+                   "--inpaint given more than once"},
+        BadOptions{"InpaintAndScript", {"--inpaint", "a", "b", "c", "s.txt"},
+                   "--inpaint takes no SCRIPT"},
+        BadOptions{"InpaintAndTrace", {"--trace", "t", "--inpaint", "a", "b", "c"},
+                   "--inpaint keeps no trace and always goes on past a failed picture"},
+        BadOptions{"GrowTooFar", {"--inpaint", "a", "b", "c", "--grow", "1001"},
+                   "--grow expects a whole number from 0 to 1000, not \"1001\""},
+        BadOptions{"QualityZero", {"--quality", "0", "--inpaint", "a", "b", "c"},
+                   "--quality expects a whole number from 1 to 100, not \"0\""},
+        BadOptions{"JobsWithoutN", {"--inpaint", "a", "b", "c", "--jobs"}, "--jobs expects N"},
+        BadOptions{"GrowWithoutInpaint", {"--no-trace", "--grow", "3"},
+                   "--grow, --quality and --jobs go with --inpaint"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // ------------------------------------------------------------ the script

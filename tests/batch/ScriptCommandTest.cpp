@@ -27,6 +27,11 @@ ScriptCommand WithPoints(CommandKind kind, std::vector<Point> points,
   return c;
 }
 
+ScriptCommand WithNumber(ScriptCommand c, std::int32_t number) {
+  c.number = number;
+  return c;
+}
+
 // ------------------------------------------------------------ good lines
 
 struct GoodLine {
@@ -87,7 +92,18 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"save-filled my pictures/a b.PNG\r",
                  WithPath(CommandKind::SaveFilled, "my pictures/a b.PNG")},
         GoodLine{"save-filled\t lead and trail.png ",
-                 WithPath(CommandKind::SaveFilled, " lead and trail.png ")}));
+                 WithPath(CommandKind::SaveFilled, " lead and trail.png ")},
+        GoodLine{"open-photo my photos/IMG 1.JPG\r",
+                 WithPath(CommandKind::OpenPhoto, "my photos/IMG 1.JPG")},
+        GoodLine{"mask m.png", WithPath(CommandKind::Mask, "m.png")},
+        GoodLine{"mask my masks/m 2.png grow 12\r",
+                 WithNumber(WithPath(CommandKind::Mask, "my masks/m 2.png"), 12)},
+        GoodLine{"mask m.png  grow\t0 ", WithNumber(WithPath(CommandKind::Mask, "m.png"), 0)},
+        GoodLine{"mask grow 3", WithPath(CommandKind::Mask, "grow 3")},
+        GoodLine{"mask m.png grow", WithPath(CommandKind::Mask, "m.png grow")},
+        GoodLine{"save-mask out/m.png", WithPath(CommandKind::SaveMask, "out/m.png")},
+        GoodLine{"jpeg-quality 80", WithNumber(Cmd(CommandKind::JpegQuality), 80)},
+        GoodLine{"jpeg-quality 1\r", WithNumber(Cmd(CommandKind::JpegQuality), 1)}));
 
 // ------------------------------------------------------------ skipped lines
 
@@ -164,7 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"save-fill-animation ", "save-fill-animation expects PATH"},
         BadLine{"save-filled", "save-filled expects PATH"},
         BadLine{"save-filled ", "save-filled expects PATH"},
-        BadLine{"save-filled\r", "save-filled expects PATH"}));
+        BadLine{"save-filled\r", "save-filled expects PATH"},
+        BadLine{"open-photo", "open-photo expects PATH"},
+        BadLine{"mask", "mask expects PATH [grow N]"},
+        BadLine{"mask m.png grow 1001", "mask expects PATH [grow N]: N is 0 to 1000, not \"1001\""},
+        BadLine{"mask m.png grow -1", "mask expects PATH [grow N]: N is 0 to 1000, not \"-1\""},
+        BadLine{"mask m.png grow x", "\"x\" is not a 32-bit integer"},
+        BadLine{"save-mask ", "save-mask expects PATH"},
+        BadLine{"jpeg-quality", "jpeg-quality expects N, 1 to 100"},
+        BadLine{"jpeg-quality 0", "jpeg-quality expects N, 1 to 100, not \"0\""},
+        BadLine{"jpeg-quality 101", "jpeg-quality expects N, 1 to 100, not \"101\""},
+        BadLine{"jpeg-quality 90 95", "jpeg-quality expects N, 1 to 100"}));
 
 INSTANTIATE_TEST_SUITE_P(
     BadNumbers, ParseBadLine,
