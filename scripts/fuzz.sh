@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(bmp_fuzz script_fuzz fill_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(bmp_fuzz photo_fuzz script_fuzz fill_fuzz)
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DFILLFRONT_FUZZ=ON -DFILLFRONT_BUILD_APP=OFF -DFILLFRONT_BUILD_TESTS=OFF \
@@ -26,6 +26,7 @@ for t in "${targets[@]}"; do
   extra=()
   case $t in
     bmp_fuzz) seeds=(tests/data/bmpsuite/g tests/data/bmpsuite/q tests/data/bmpsuite/b fuzz/pictures fuzz/regressions/bmp) ;;
+    photo_fuzz) seeds=(fuzz/seeds/photo fuzz/regressions/photo) ;;
     script_fuzz) seeds=(fuzz/seeds/script fuzz/regressions/script) ;;
     # A fill takes from a few microseconds to some 10 ms: the corpus drifts
     # to the large pictures, whose coverage is richest, and the fuzzer to a

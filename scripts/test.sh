@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs every test: the normal build, then the
-# AddressSanitizer + UndefinedBehaviorSanitizer build, then a short run of
-# each fuzzer on its corpus.
+# Sets everything up, builds, and runs every test: the normal build, the
+# example program against the installed library, then the AddressSanitizer +
+# UndefinedBehaviorSanitizer build, then a short run of each fuzzer on its
+# corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -11,6 +12,14 @@ jobs=$(nproc)
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j"$jobs"
 (cd build/release && ctest --output-on-failure -j"$jobs")
+
+# The fill as a library: installed with its CMake package, and the example
+# program built against the installed package and run.
+rm -rf build/install build/example
+cmake --install build/release --prefix build/install >/dev/null
+cmake -S examples -B build/example -DCMAKE_PREFIX_PATH="$PWD/build/install" >/dev/null
+cmake --build build/example -j"$jobs"
+build/example/fill_example build/example/filled.ppm
 
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DFILLFRONT_SANITIZE=ON \
   -DFILLFRONT_BUILD_BENCH=OFF >/dev/null
