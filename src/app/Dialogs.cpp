@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QStringList>
@@ -38,6 +39,14 @@ std::optional<QString> QtDialogs::ChooseSaveFile(QWidget* parent, const QString&
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   lastFolder_ = QFileInfo(dialog.selectedFiles().front()).absolutePath();
   return dialog.selectedFiles().front();
+}
+
+std::optional<int> QtDialogs::AskNumber(QWidget* parent, const QString& caption,
+                                        const QString& label, int value, int min, int max) {
+  bool ok = false;
+  const int n = QInputDialog::getInt(parent, caption, label, value, min, max, 1, &ok);
+  if (!ok) return std::nullopt;
+  return n;
 }
 
 void PrepareSaveDialog(QFileDialog& dialog, const QString& filter, const QString& folder,

@@ -26,6 +26,11 @@ class Dialogs {
   // nothing when cancelled.
   virtual std::optional<QString> ChooseSaveFile(QWidget* parent, const QString& filter,
                                                 const QString& suggestedName) = 0;
+
+  // Asks for a whole number from min to max, starting at value; nothing when
+  // cancelled.
+  virtual std::optional<int> AskNumber(QWidget* parent, const QString& caption,
+                                       const QString& label, int value, int min, int max) = 0;
 };
 
 // The real Qt boxes and file dialog.
@@ -35,6 +40,8 @@ class QtDialogs final : public Dialogs {
   std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& filter) override;
   std::optional<QString> ChooseSaveFile(QWidget* parent, const QString& filter,
                                         const QString& suggestedName) override;
+  std::optional<int> AskNumber(QWidget* parent, const QString& caption, const QString& label,
+                               int value, int min, int max) override;
 
  private:
   // The save dialog starts in the folder of the last file opened or saved.

@@ -19,10 +19,17 @@
 #include <thread>
 #include <utility>
 
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+
+#include "AppTitle.h"
 #include "ExceptionReport.h"
 #include "LocaleNumbers.h"
 #include "analysis/FillFront.h"
 #include "fill/FillCommand.h"
+#include "fill/MaskCommands.h"
 #include "grid/OpenCommand.h"
 #include "marking/Outline.h"
 #include "marking/RegionRemoval.h"
@@ -88,7 +95,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &TForm1::StopFill);
 
+  autoScroll_ = new QTimer(this);
+  autoScroll_->setInterval(30);
+  connect(autoScroll_, &QTimer::timeout, this, &TForm1::AutoScrollStep);
+
   connect(ui.MiOpen, &QAction::triggered, this, [this] { Guard(&TForm1::MiOpenClick); });
+  connect(ui.MiOpenPhoto, &QAction::triggered, this, [this] { Guard(&TForm1::MiOpenPhotoClick); });
+  connect(ui.MiLoadMask, &QAction::triggered, this, [this] { Guard(&TForm1::MiLoadMaskClick); });
+  connect(ui.MiSaveMask, &QAction::triggered, this, [this] { Guard(&TForm1::MiSaveMaskClick); });
   connect(ui.MiSaveFilled, &QAction::triggered, this, [this] { Guard(&TForm1::MiSaveFilledClick); });
   connect(ui.MiShowFilled, &QAction::triggered, this, [this] { Guard(&TForm1::MiShowFilledClick); });
   connect(ui.N1, &QAction::triggered, this, [this] { Guard(&TForm1::N1Click); });
@@ -116,10 +130,56 @@ QString TForm1::OpenDialogFilter() const {
 void TForm1::SetOuterSize(int width, int height) {
   const QSize frame = frameGeometry().size() - geometry().size();
   resize(width - frame.width(), height - frame.height());
+  awaitingHeldOnScreen_ = false;
   if (frame.isNull())  // no frame yet
     outerSizeAwaitingFrame_ = QSize(width, height);
   else
     outerSizeAwaitingFrame_.reset();
+}
+
+QRect TForm1::HeldOnScreen(const QRect& outer, const QRect& available) {
+  if (available.isEmpty()) return outer;
+  QRect held(outer.topLeft(), QSize(std::min(outer.width(), available.width()),
+                                    std::min(outer.height(), available.height())));
+  if (held.right() > available.right()) held.moveRight(available.right());
+  if (held.bottom() > available.bottom()) held.moveBottom(available.bottom());
+  if (held.left() < available.left()) held.moveLeft(available.left());
+  if (held.top() < available.top()) held.moveTop(available.top());
+  return held;
+}
+
+void TForm1::SetOuterSizeOnScreen(int width, int height) {
+  const QRect outer = frameGeometry();
+  const QScreen* on = screen();
+  const QRect held =
+      HeldOnScreen(QRect(outer.topLeft(), QSize(width, height)), on ? on->availableGeometry() : QRect());
+  const QSize frame = outer.size() - geometry().size();
+  resize(held.width() - frame.width(), held.height() - frame.height());
+  // move() places the frame's corner.
+  if (held.topLeft() != outer.topLeft()) move(held.topLeft());
+  awaitingHeldOnScreen_ = true;
+  if (frame.isNull())  // no frame yet
+    outerSizeAwaitingFrame_ = QSize(width, height);
+  else
+    outerSizeAwaitingFrame_.reset();
+}
+
+QPoint TForm1::FilledWindowPlace(const QRect& main, const QRect& keepClear, const QSize& size,
+                                 const QRect& available) {
+  auto within = [&](const QPoint& at) { return available.contains(QRect(at, size)); };
+  // Beside the main window, below it, or on its left, top edges aligned
+  // where the screen allows.
+  const int top = std::clamp(main.top(), available.top(),
+                             std::max(available.top(), available.bottom() - size.height() + 1));
+  const int left = std::clamp(main.left(), available.left(),
+                              std::max(available.left(), available.right() - size.width() + 1));
+  for (const QPoint at : {QPoint(main.right() + 1, top), QPoint(left, main.bottom() + 1),
+                          QPoint(main.left() - size.width(), top)})
+    if (within(at)) return at;
+  // Over the main window's right part, clear of the menu and the source
+  // view, as far to the right as the screen allows.
+  const int x = std::max(keepClear.right() + 1, available.right() - size.width() + 1);
+  return QPoint(std::min(x, available.right()), available.top());
 }
 
 bool TForm1::event(QEvent* event) {
@@ -131,7 +191,10 @@ bool TForm1::event(QEvent* event) {
       (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) &&
       frameGeometry().size() != geometry().size()) {
     const QSize outer = *outerSizeAwaitingFrame_;
-    SetOuterSize(outer.width(), outer.height());
+    if (awaitingHeldOnScreen_)
+      SetOuterSizeOnScreen(outer.width(), outer.height());
+    else
+      SetOuterSize(outer.width(), outer.height());
   }
   return handled;
 }
@@ -162,7 +225,61 @@ void TForm1::MiSaveFilledClick() {
   const std::optional<QString> file = dialogs_->ChooseSaveFile(
       this, property("saveFilledFilter").toString(), QStringLiteral("填補結果.png"));
   if (!file) return;
-  fillfront::SavePictureAs(*ws_.filled, QFile::encodeName(*file).toStdString());
+  fillfront::SavePictureAs(*ws_.filled, QFile::encodeName(*file).toStdString(), ws_.metadata);
+}
+
+void TForm1::MiOpenPhotoClick() {
+  const std::optional<QString> file =
+      dialogs_->ChooseOpenFile(this, property("openPhotoFilter").toString());
+  if (!file) return;
+  const auto refresh = qScopeGuard([this] { RefreshFilledWindow(); });
+  fillfront::OpenPhotoCommand(ws_, host_, QFile::encodeName(*file).toStdString());
+}
+
+void TForm1::MiLoadMaskClick() {
+  const std::optional<QString> file =
+      dialogs_->ChooseOpenFile(this, property("loadMaskFilter").toString());
+  if (!file) return;
+  const std::optional<int> grow = dialogs_->AskNumber(
+      this, ApplicationTitle(), QString::fromUtf8(kGrowMaskQuestion), 0, 0, 1000);
+  if (!grow) return;
+  const auto refresh = qScopeGuard([this] { RefreshFilledWindow(); });
+  fillfront::LoadMask(ws_, QFile::encodeName(*file).toStdString(), *grow);
+}
+
+void TForm1::MiSaveMaskClick() {
+  const std::optional<std::vector<std::uint8_t>> hole = fillfront::MadeHole(ws_);
+  if (!hole) {
+    host_.ShowMessage(kNoMaskMessage);
+    return;
+  }
+  const std::optional<QString> file = dialogs_->ChooseSaveFile(
+      this, property("saveMaskFilter").toString(), QStringLiteral("遮罩.png"));
+  if (!file) return;
+  fillfront::SaveMaskPicture(*hole, ws_.removed->holeWidth, ws_.removed->holeHeight,
+                             QFile::encodeName(*file).toStdString());
+}
+
+void TForm1::ShowFilledWindow() {
+  if (!filledWindow_->isVisible()) {
+    // Where the window manager does not place it, the filled window opens
+    // clear of what the user works with: the menu and the source view.
+    QRect keepClear;
+    for (QAction* a : ui.MainMenu1->actions())
+      keepClear |= QRect(ui.MainMenu1->mapToGlobal(ui.MainMenu1->actionGeometry(a).topLeft()),
+                         ui.MainMenu1->actionGeometry(a).size());
+    QWidget* viewport = ui.FormScroller->viewport();
+    const QRect source = QRect(ui.Image1->mapTo(viewport, QPoint(0, 0)), ui.Image1->size())
+                             .intersected(viewport->rect());
+    if (!source.isEmpty())
+      keepClear |= QRect(viewport->mapToGlobal(source.topLeft()), source.size());
+    const QScreen* on = screen();
+    if (on != nullptr)
+      filledWindow_->move(FilledWindowPlace(frameGeometry(), keepClear,
+                                            filledWindow_->frameGeometry().size(),
+                                            on->availableGeometry()));
+  }
+  filledWindow_->show();
 }
 
 void TForm1::MiShowFilledClick() {
@@ -171,7 +288,7 @@ void TForm1::MiShowFilledClick() {
     return;
   }
   filledWindow_->SetPicture(*ws_.filled);
-  filledWindow_->show();
+  ShowFilledWindow();
   filledWindow_->raise();
   filledWindow_->activateWindow();
 }
@@ -198,6 +315,56 @@ void TForm1::Image1MouseDown(Qt::MouseButton /*button*/, int x, int y) {
 
 void TForm1::Image1MouseMove(bool leftHeld, int x, int y) {
   fillfront::MoveOnSource(ws_, leftHeld, x, y);
+  if (leftHeld)
+    AutoScrollWhileDrawing(x, y);
+  else
+    autoScroll_->stop();
+}
+
+namespace {
+// How near the scrolled area's edge the mouse scrolls it while drawing, and
+// how far a step goes at most.
+constexpr int kAutoScrollEdge = 24;
+constexpr int kAutoScrollStep = 48;
+
+// How far to scroll along one direction for a mouse at `at` in a viewport
+// `length` long: towards the edge it is near, the faster the nearer (or the
+// further beyond it).
+int AutoScrollDelta(int at, int length) {
+  if (at < kAutoScrollEdge) return -std::min(kAutoScrollStep, std::max(4, kAutoScrollEdge - at));
+  if (at >= length - kAutoScrollEdge)
+    return std::min(kAutoScrollStep, std::max(4, at - (length - kAutoScrollEdge) + 1));
+  return 0;
+}
+}  // namespace
+
+void TForm1::AutoScrollWhileDrawing(int x, int y) {
+  QWidget* viewport = ui.FormScroller->viewport();
+  drawPointInViewport_ = ui.Image1->mapTo(viewport, QPoint(x, y));
+  const bool nearEdge = AutoScrollDelta(drawPointInViewport_.x(), viewport->width()) != 0 ||
+                        AutoScrollDelta(drawPointInViewport_.y(), viewport->height()) != 0;
+  if (!nearEdge)
+    autoScroll_->stop();
+  else if (!autoScroll_->isActive())
+    autoScroll_->start();
+}
+
+void TForm1::AutoScrollStep() {
+  if (filling_ || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+    autoScroll_->stop();
+    return;
+  }
+  QWidget* viewport = ui.FormScroller->viewport();
+  QScrollBar* h = ui.FormScroller->horizontalScrollBar();
+  QScrollBar* v = ui.FormScroller->verticalScrollBar();
+  const int oldX = h->value(), oldY = v->value();
+  h->setValue(oldX + AutoScrollDelta(drawPointInViewport_.x(), viewport->width()));
+  v->setValue(oldY + AutoScrollDelta(drawPointInViewport_.y(), viewport->height()));
+  if (h->value() == oldX && v->value() == oldY) return;  // at the end: wait for the mouse
+  // The mouse stays where it is on the screen: over another picture point
+  // now, to which the outline is drawn on.
+  const QPoint at = ui.Image1->mapFrom(viewport, drawPointInViewport_);
+  Guard(&TForm1::Image1MouseMove, true, at.x(), at.y());
 }
 
 void TForm1::N2Click() { fillfront::AnalyseFillFront(ws_, host_); }
@@ -300,7 +467,7 @@ void TForm1::ShowFillProgress(FillWatch& watch, bool showStrip) {
     if (watch.started && !watch.shownFrom) {
       // The filled window opens on the hole once the picture is there.
       filledWindow_->SetImage(std::move(watch.start));
-      filledWindow_->show();
+      ShowFilledWindow();
       filledWindow_->ShowArea(watch.holeBox);
       watch.shownFrom = true;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -43,6 +44,22 @@ class TForm1 : public QMainWindow {
   // What saving or showing the filled picture says when nothing was filled
   // since the last open, clear or removal.
   static constexpr const char* kNothingFilledMessage = "尚無填補結果：請先圈選、刮除並填補";
+  // What saving the mask says when there is no hole.
+  static constexpr const char* kNoMaskMessage = "尚無遮罩：請先圈選並刮除，或載入遮罩";
+  // The question after a mask is chosen.
+  static constexpr const char* kGrowMaskQuestion = "遮罩向外擴大幾個像素（0 至 1000）：";
+
+  // The window's outer rectangle (frame and menu included), held within
+  // the available area of the screen: made smaller where it is larger, then
+  // moved only as far as it must to lie within it.
+  static QRect HeldOnScreen(const QRect& outer, const QRect& available);
+
+  // Where the filled window opens, of that outer size: beside the main
+  // window (`main`, its outer rectangle) where the screen has room, else
+  // below it, else over the main window's right part without covering
+  // `keepClear` (the menu and the source view, in screen coordinates).
+  static QPoint FilledWindowPlace(const QRect& main, const QRect& keepClear, const QSize& size,
+                                  const QRect& available);
 
   // The open dialog's filter in Qt's notation.
   QString OpenDialogFilter() const;
@@ -52,6 +69,9 @@ class TForm1 : public QMainWindow {
   // known yet (before the window manager has framed the window) the size is
   // made outer again as soon as it is.
   void SetOuterSize(int width, int height);
+  // The same after an open: the window is held within the screen it is on
+  // (HeldOnScreen), and scroll bars show what lies beyond.
+  void SetOuterSizeOnScreen(int width, int height);
 
   Ui::TForm1 ui;
 
@@ -62,6 +82,9 @@ class TForm1 : public QMainWindow {
  private:
   // The event handlers.
   void MiOpenClick();
+  void MiOpenPhotoClick();
+  void MiLoadMaskClick();
+  void MiSaveMaskClick();
   void N1Click();
   void MiSaveFilledClick();
   void MiShowFilledClick();
@@ -91,6 +114,13 @@ class TForm1 : public QMainWindow {
   template <typename... Params, typename... Args>
   void Guard(void (TForm1::*handler)(Params...), Args... args);
 
+  // While the left button draws near the edge of the scrolled area, the
+  // area scrolls on and the outline follows the mouse.
+  void AutoScrollWhileDrawing(int x, int y);
+  void AutoScrollStep();
+  // Opens the filled window where it covers neither menu nor source view.
+  void ShowFilledWindow();
+
   void ShowReadouts();
   void RefreshViews();
   void FitClientArea();
@@ -100,6 +130,11 @@ class TForm1 : public QMainWindow {
   Dialogs* dialogs_ = ownDialogs_.get();
   WindowHost host_{*this};
   std::optional<QSize> outerSizeAwaitingFrame_;
+  bool awaitingHeldOnScreen_ = false;
+  // The auto-scroll while drawing: the mouse's place in the scrolled area's
+  // viewport, and the timer that scrolls on while it stays near an edge.
+  QPoint drawPointInViewport_;
+  QTimer* autoScroll_ = nullptr;
 
   std::chrono::milliseconds fillRepaintInterval_ = kFillRepaintInterval;
   FilledWindow* filledWindow_ = nullptr;  // owned by the form, as its child

@@ -18,4 +18,6 @@ std::optional<std::string> WindowHost::ChooseFile() {
   return QFile::encodeName(*file).toStdString();
 }
 
-void WindowHost::SetOuterSize(int width, int height) { form_.SetOuterSize(width, height); }
+void WindowHost::SetOuterSize(int width, int height) {
+  form_.SetOuterSizeOnScreen(width, height);
+}

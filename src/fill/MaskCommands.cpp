@@ -21,7 +21,7 @@ void ApplyHole(Workspace& ws, std::vector<std::uint8_t> hole) {
   removed.holeWidth = std::min(ws.W(), source.Width());
   removed.holeHeight = std::min(ws.H(), source.Height());
   removed.outline = HoleBorder(hole, removed.holeWidth, removed.holeHeight);
-  removed.holeBox = HoleBox(hole, removed.holeWidth, removed.holeHeight);
+  removed.holeBox = HoleBoxOf(hole, removed.holeWidth, removed.holeHeight);
   removed.width = std::max(0, std::min(removed.holeWidth, result.Width()));
   removed.height = std::max(0, std::min(removed.holeHeight, result.Height()));
   removed.painted.assign(static_cast<std::size_t>(removed.width) * removed.height, 0);
@@ -62,7 +62,7 @@ void LoadMask(Workspace& ws, const std::string& path, int grow) {
                     std::to_string(ws.H()));
   std::vector<std::uint8_t> hole = HoleFromMaskPicture(mask.pixels, mask.alpha);
   GrowHole(hole, w, h, grow);
-  if (HoleBox(hole, w, h).Empty()) throw Exception(kNothingToFillMessage);
+  if (HoleBoxOf(hole, w, h).Empty()) throw Exception(kNothingToFillMessage);
   ApplyHole(ws, std::move(hole));
 }
 

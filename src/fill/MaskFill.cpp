@@ -74,7 +74,7 @@ Bitmap FillMaskedPicture(const Bitmap& picture, std::vector<std::uint8_t> hole,
     Invalid("The hole can grow by 0 to 1000 pixels, not " + std::to_string(settings.grow));
   try {
     GrowHole(hole, width, height, settings.grow);
-    const Rect box = HoleBox(hole, width, height);
+    const Rect box = HoleBoxOf(hole, width, height);
     if (box.Empty()) throw FillError(FillErrorCode::NothingToFill, kNothingToFillMessage);
     FillOptions options;
     options.refineThreads = settings.threads;

@@ -66,7 +66,7 @@ std::vector<std::uint8_t> HoleFromMaskPicture(const Bitmap& colours,
   return hole;
 }
 
-Rect HoleBox(const std::vector<std::uint8_t>& hole, int width, int height) {
+Rect HoleBoxOf(const std::vector<std::uint8_t>& hole, int width, int height) {
   Rect box{width, height, 0, 0};
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = hole.data() + static_cast<std::size_t>(y) * width;
@@ -83,7 +83,7 @@ Rect HoleBox(const std::vector<std::uint8_t>& hole, int width, int height) {
 
 void GrowHole(std::vector<std::uint8_t>& hole, int width, int height, int radius) {
   if (radius <= 0) return;
-  const Rect box = HoleBox(hole, width, height);
+  const Rect box = HoleBoxOf(hole, width, height);
   if (box.Empty()) return;
   // Only pixels within the radius of the hole's box can join it.
   const int left = std::max(0, box.left - radius);

@@ -26,7 +26,7 @@ std::vector<std::uint8_t> HoleFromMaskPicture(const Bitmap& colours,
 void GrowHole(std::vector<std::uint8_t>& hole, int width, int height, int radius);
 
 // The smallest box that holds every hole pixel; empty when there are none.
-Rect HoleBox(const std::vector<std::uint8_t>& hole, int width, int height);
+Rect HoleBoxOf(const std::vector<std::uint8_t>& hole, int width, int height);
 
 // The hole's border: its pixels that touch a known pixel of the picture on
 // one of their four sides (the picture's edge is no known pixel).

@@ -28,6 +28,10 @@ class RecordingDialogs final : public Dialogs {
     QString suggestedName;
   };
   std::vector<SaveDialog> saveDialogs;
+  // The answers to questions for a number (nothing cancels), and what each
+  // question asked.
+  std::deque<std::optional<int>> numbers;
+  std::vector<QString> numberLabels;
 
   void ShowBox(QWidget* parent, const QString& caption, const QString& text, Icon icon) override {
     boxes.push_back({parent, caption, text, icon});
@@ -50,6 +54,16 @@ class RecordingDialogs final : public Dialogs {
     saveFiles.pop_front();
     if (file.isEmpty()) return std::nullopt;
     return std::optional<QString>(std::move(file));
+  }
+
+  std::optional<int> AskNumber(QWidget* /*parent*/, const QString& /*caption*/,
+                               const QString& label, int /*value*/, int /*min*/,
+                               int /*max*/) override {
+    numberLabels.push_back(label);
+    if (numbers.empty()) return std::nullopt;
+    const std::optional<int> n = numbers.front();
+    numbers.pop_front();
+    return n;
   }
 
   std::vector<QString> Texts() const {

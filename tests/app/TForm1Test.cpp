@@ -145,6 +145,10 @@ class PaintsAtBox final : public Dialogs {
                                         const QString& suggestedName) override {
     return dialogs_.ChooseSaveFile(parent, filter, suggestedName);
   }
+  std::optional<int> AskNumber(QWidget* parent, const QString& caption, const QString& label,
+                               int value, int min, int max) override {
+    return dialogs_.AskNumber(parent, caption, label, value, min, max);
+  }
 
  private:
   Dialogs& dialogs_;
@@ -276,8 +280,10 @@ TEST_F(WindowTest, MenuBarHoldsTheCommandsInOrder) {
   EXPECT_EQ(file->objectName(), QStringLiteral("N4"));
   QStringList fileCommands;
   for (QAction* a : file->actions()) fileCommands << a->objectName() + QChar(u' ') + a->text();
-  EXPECT_EQ(fileCommands, (QStringList{"MiOpen 開啟檔案(&O)", "MiSaveFilled 另存填補結果…",
-                                       "MiShowFilled 顯示填補結果"}));
+  EXPECT_EQ(fileCommands,
+            (QStringList{"MiOpen 開啟檔案(&O)", "MiOpenPhoto 開啟相片…", " ", "MiLoadMask 載入遮罩…",
+                         "MiSaveMask 儲存遮罩…", " ", "MiSaveFilled 另存填補結果…",
+                         "MiShowFilled 顯示填補結果"}));
 
   // The other commands run straight from the menu bar.
   const char* const names[] = {"N1", "N2", "N6", "N5", "N3"};
@@ -296,8 +302,8 @@ TEST_F(WindowTest, NoCommandIsEverDisabledOrGivenAShortcut) {
   QStringList names;
   for (QAction* a : commands) names << a->objectName();
   names.sort();
-  EXPECT_EQ(names, (QStringList{"MiOpen", "MiSaveFilled", "MiShowFilled", "N1", "N2", "N3", "N5",
-                                 "N6"}));
+  EXPECT_EQ(names, (QStringList{"MiLoadMask", "MiOpen", "MiOpenPhoto", "MiSaveFilled", "MiSaveMask",
+                                 "MiShowFilled", "N1", "N2", "N3", "N5", "N6"}));
 
   const auto check = [&](const char* when) {
     for (QAction* a : commands + form.menuBar()->actions()) {

@@ -254,7 +254,8 @@ TEST_F(Equivalence, SavingTheFilledPictureGivesTheBatchToolsFile) {
   EXPECT_EQ(dialogs.Texts(), std::vector<QString>{QStringLiteral("填補完成")});
   EXPECT_EQ(batchMessages, std::vector<QString>{QStringLiteral("填補完成")});
   ASSERT_EQ(dialogs.saveDialogs.size(), 3u);
-  EXPECT_EQ(dialogs.saveDialogs[0].filter, QStringLiteral("PNG 圖檔 (*.png);;BMP 點陣圖 (*.bmp)"));
+  EXPECT_EQ(dialogs.saveDialogs[0].filter,
+            QStringLiteral("PNG 圖檔 (*.png);;JPEG 圖檔 (*.jpg *.jpeg);;BMP 點陣圖 (*.bmp)"));
   EXPECT_FALSE(dialogs.saveDialogs[0].suggestedName.isEmpty());
 
   const std::string pngBytes = fillfront::testing::ReadFile(batchPng);

@@ -116,8 +116,8 @@ TEST(HoleBorder, IsTheHolesPixelsBesideKnownPictureNotBesideTheEdge) {
                                                                           "...#..#.",
                                                                           "####....",
                                                                           "........"}));
-  EXPECT_EQ(HoleBox(hole, 8, 4), (Rect{0, 0, 7, 3}));
-  EXPECT_TRUE(HoleBox(FromText({"...", "..."}), 3, 2).Empty());
+  EXPECT_EQ(HoleBoxOf(hole, 8, 4), (Rect{0, 0, 7, 3}));
+  EXPECT_TRUE(HoleBoxOf(FromText({"...", "..."}), 3, 2).Empty());
 }
 
 }  // namespace

@@ -1,0 +1,392 @@
+// Pictures and masks, as other inpainting tools take them: the fill on
+// free-form masks (brush strokes and blobs, 5 to 40 % of the picture,
+// several pieces, some touching the edge) cut into the photographs at
+// 512 pixels and at their own size, against G'MIC, OpenCV and GIMP's
+// Resynthesizer on the same masks; and, with --speed, fillfront-batch
+// --inpaint end to end on a 12-megapixel JPEG against G'MIC's own one-line
+// equivalent, a folder of 20 such pictures, reading JPEG against djpeg and
+// the peak memory.
+//
+//   inpaint_bench [--photos DIR] [--sizes 512,full] [--no-peers] [--resynth]
+//                 [--picture SHEET.png] [--work DIR] [--speed]
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "FillCases.h"
+#include "FillMetrics.h"
+#include "PeerRunner.h"
+#include "RunProcess.h"
+#include "fill/MaskFill.h"
+#include "platform/ImageWriters.h"
+#include "platform/PhotoFiles.h"
+
+namespace fillfront {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+  fs::path photos = FILLFRONT_SOURCE_DIR "/../shared/photos";
+  fs::path work = fs::temp_directory_path() / "fillfront-inpaint-bench";
+  fs::path picture;
+  bool small = true;
+  bool full = true;
+  bool peers = true;
+  bool resynth = false;
+  bool speed = false;
+  std::string batch = FILLFRONT_BATCH;
+};
+
+// ------------------------------------------------------------ masks
+
+void Disc(HoleMask& m, double cx, double cy, double r) {
+  for (int y = std::max(0, static_cast<int>(cy - r)); y <= std::min(m.height - 1, static_cast<int>(cy + r)); ++y)
+    for (int x = std::max(0, static_cast<int>(cx - r)); x <= std::min(m.width - 1, static_cast<int>(cx + r)); ++x)
+      if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) m.in[static_cast<std::size_t>(y) * m.width + x] = 1;
+}
+
+// A free-form mask as inpainting papers draw them: brush strokes (random
+// walks of a round brush) and blobs (ellipses), piece by piece until about
+// `share` of the picture is covered.  Every third piece starts at the edge.
+HoleMask FreeFormMask(std::mt19937& rng, int w, int h, double share) {
+  HoleMask m{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h, 0)};
+  std::uniform_real_distribution<double> u(0, 1);
+  const double side = std::min(w, h);
+  const long long target = static_cast<long long>(share * w * h);
+  for (int piece = 0; HolePixels(m) < target && piece < 60; ++piece) {
+    double x = u(rng) * w, y = u(rng) * h;
+    if (piece % 3 == 2) (u(rng) < 0.5 ? x : y) = 0;  // from the edge
+    if (u(rng) < 0.6) {
+      const double r = side * (0.015 + 0.03 * u(rng));
+      double angle = u(rng) * 2 * M_PI;
+      const int steps = 4 + static_cast<int>(u(rng) * 8);
+      for (int s = 0; s < steps; ++s) {
+        const double length = side * (0.05 + 0.1 * u(rng));
+        for (double t = 0; t <= length; t += r / 2) Disc(m, x + std::cos(angle) * t, y + std::sin(angle) * t, r);
+        x += std::cos(angle) * length;
+        y += std::sin(angle) * length;
+        angle += (u(rng) - 0.5) * 2.0;
+      }
+    } else {
+      const double rx = side * (0.04 + 0.1 * u(rng)), ry = side * (0.04 + 0.1 * u(rng));
+      for (int yy = std::max(0, static_cast<int>(y - ry)); yy <= std::min(h - 1, static_cast<int>(y + ry)); ++yy)
+        for (int xx = std::max(0, static_cast<int>(x - rx)); xx <= std::min(w - 1, static_cast<int>(x + rx)); ++xx)
+          if ((xx - x) * (xx - x) / (rx * rx) + (yy - y) * (yy - y) / (ry * ry) <= 1)
+            m.in[static_cast<std::size_t>(yy) * w + xx] = 1;
+    }
+  }
+  return m;
+}
+
+// ------------------------------------------------------------ quality
+
+struct Result {
+  double psnr = 0, texture = 0, seconds = 0;
+  bool ok = false;
+};
+
+struct Case {
+  std::string name;
+  Bitmap truth;
+  HoleMask hole;
+};
+
+// The side-by-side picture: for each case a row of tiles (the hole, then
+// each method, then the truth), each labelled.
+void SaveSheet(const fs::path& path, const std::vector<std::string>& labels,
+               const std::vector<std::vector<Bitmap>>& rows, int tile) {
+  const int header = 28;
+  QImage sheet(tile * static_cast<int>(labels.size()), header + tile * static_cast<int>(rows.size()),
+               QImage::Format_RGB888);
+  sheet.fill(Qt::white);
+  QPainter painter(&sheet);
+  QFont font("DejaVu Sans");
+  font.setPixelSize(16);
+  painter.setFont(font);
+  for (std::size_t c = 0; c < labels.size(); ++c)
+    painter.drawText(QRect(static_cast<int>(c) * tile, 0, tile, header), Qt::AlignCenter,
+                     QString::fromStdString(labels[c]));
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      const Bitmap& b = rows[r][c];
+      if (b.Empty()) continue;
+      QImage img(b.Width(), b.Height(), QImage::Format_RGB888);
+      for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) {
+          const TColor p = b.Pixel(x, y);
+          img.setPixel(x, y, qRgb(RedOf(p), GreenOf(p), BlueOf(p)));
+        }
+      painter.drawImage(QRect(static_cast<int>(c) * tile, header + static_cast<int>(r) * tile, tile, tile),
+                        img.scaled(tile, tile, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+  painter.end();
+  sheet.save(QString::fromStdString(path.string()));
+}
+
+void RunQuality(const std::vector<Case>& cases, const std::string& set, const Options& o,
+                const std::vector<Peer>& peers) {
+  std::map<std::string, std::vector<Result>> results;
+  std::vector<std::string> methods = {"fillfront"};
+  for (const Peer& p : peers)
+    if (set == "512" || p.fullSize) methods.push_back(p.name);
+  std::vector<std::vector<Bitmap>> sheetRows;
+  std::printf("\n### Free-form masks, %s\n\n| case | hole | method | PSNR (dB) | texture | time (s) |\n|---|---|---|---|---|---|\n",
+              set.c_str());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const double percent = 100.0 * static_cast<double>(HolePixels(c.hole)) / (c.truth.Width() * c.truth.Height());
+    std::vector<Bitmap> row;
+    if (sheetRows.size() < 6) row.push_back(Damaged(c.truth, c.hole));
+    // fillfront
+    {
+      Result r;
+      const auto start = std::chrono::steady_clock::now();
+      Bitmap filled;
+      try {
+        filled = FillMaskedPicture(c.truth, c.hole.in);
+        r.ok = true;
+      } catch (const FillError& e) {
+        std::printf("| %s | | fillfront | failed: %s | | |\n", c.name.c_str(), e.what());
+      }
+      r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (r.ok) {
+        r.psnr = HolePsnr(filled, c.truth, c.hole);
+        r.texture = TextureRatio(filled, c.hole);
+        std::printf("| %s | %.1f %% | fillfront | %.2f | %.2f | %.3f |\n", c.name.c_str(), percent, r.psnr,
+                    r.texture, r.seconds);
+      }
+      results["fillfront"].push_back(r);
+      if (sheetRows.size() < 6) row.push_back(filled);
+    }
+    const fs::path dir = o.work / set / c.name;
+    if (!peers.empty()) WritePeerInputs(Damaged(c.truth, c.hole), c.hole, dir, true);
+    for (const Peer& p : peers) {
+      if (set != "512" && !p.fullSize) continue;
+      Result r;
+      Bitmap out;
+      if (p.maxCases < 0 || static_cast<int>(i) < p.maxCases) {
+        const PeerRun run = RunPeer(p, dir, 1, 900, i == 0);
+        if (run.status == PeerStatus::Ok && run.result.Width() == c.truth.Width() &&
+            run.result.Height() == c.truth.Height()) {
+          r.ok = true;
+          r.seconds = run.seconds;
+          r.psnr = HolePsnr(run.result, c.truth, c.hole);
+          r.texture = TextureRatio(run.result, c.hole);
+          out = run.result;
+          std::printf("| %s | %.1f %% | %s | %.2f | %.2f | %.3f |\n", c.name.c_str(), percent, p.name.c_str(),
+                      r.psnr, r.texture, r.seconds);
+        } else {
+          std::printf("| %s | %.1f %% | %s | %s | | |\n", c.name.c_str(), percent, p.name.c_str(),
+                      run.status == PeerStatus::TimedOut ? "timed out" : "failed");
+        }
+      }
+      results[p.name].push_back(r);
+      if (sheetRows.size() < 6) row.push_back(out);
+    }
+    if (sheetRows.size() < 6) {
+      row.push_back(c.truth);
+      sheetRows.push_back(std::move(row));
+    }
+    std::fflush(stdout);
+  }
+  // Means over the cases that every method filled, so that each is judged
+  // on the same holes.
+  std::vector<bool> common(cases.size(), true);
+  for (const auto& [m, rs] : results)
+    for (std::size_t i = 0; i < rs.size(); ++i) common[i] = common[i] && rs[i].ok;
+  std::printf("\n| method (%s) | cases | PSNR mean (dB) | texture mean | time median (s) |\n|---|---|---|---|---|\n",
+              set.c_str());
+  for (const std::string& m : methods) {
+    const auto& rs = results[m];
+    double psnr = 0, texture = 0;
+    std::vector<double> times;
+    int n = 0;
+    for (std::size_t i = 0; i < rs.size(); ++i)
+      if (common[i]) psnr += rs[i].psnr, texture += rs[i].texture, times.push_back(rs[i].seconds), ++n;
+    std::sort(times.begin(), times.end());
+    if (n == 0) {
+      std::printf("| %s | 0 | | | |\n", m.c_str());
+      continue;
+    }
+    std::printf("| %s | %d | %.2f | %.2f | %.3f |\n", m.c_str(), n, psnr / n, texture / n, times[times.size() / 2]);
+  }
+  if (!o.picture.empty()) {
+    std::vector<std::string> labels = {"hole"};
+    labels.insert(labels.end(), methods.begin(), methods.end());
+    labels.push_back("truth");
+    fs::path sheet = o.picture;
+    sheet.replace_filename(sheet.stem().string() + "-" + set + sheet.extension().string());
+    SaveSheet(sheet, labels, sheetRows, set == "512" ? 200 : 320);
+    std::printf("\nside by side: %s\n", sheet.string().c_str());
+  }
+}
+
+std::vector<Case> MakeCases(const std::vector<Photo>& photos, bool small, unsigned seed) {
+  std::mt19937 rng(seed);
+  const double shares[] = {0.05, 0.1, 0.2, 0.3, 0.4};
+  std::vector<Case> cases;
+  for (std::size_t i = 0; i < photos.size(); ++i) {
+    Case c;
+    c.name = photos[i].name;
+    const Bitmap& p = photos[i].pixels;
+    if (small) {
+      const double scale = 512.0 / std::max(p.Width(), p.Height());
+      c.truth = Scaled(p, static_cast<int>(std::lround(p.Width() * scale)),
+                       static_cast<int>(std::lround(p.Height() * scale)));
+    } else {
+      c.truth = p;
+    }
+    // At full size the peers take minutes on the largest holes: 5 to 20 %.
+    const double share = small ? shares[i % 5] : shares[i % 3];
+    c.hole = FreeFormMask(rng, c.truth.Width(), c.truth.Height(), share);
+    cases.push_back(std::move(c));
+  }
+  return cases;
+}
+
+// ------------------------------------------------------------ speed
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void SaveMaskPng(const HoleMask& m, const std::string& path) {
+  std::vector<std::uint8_t> grey(m.in.size());
+  for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = m.in[i] ? 255 : 0;
+  SavePngGrey(grey, m.width, m.height, path);
+}
+
+void RunSpeed(const std::vector<Photo>& photos, const Options& o) {
+  fs::create_directories(o.work / "speed");
+  const fs::path dir = o.work / "speed";
+  const Photo* wood = &photos.front();
+  for (const Photo& p : photos)
+    if (p.name == "Wood") wood = &p;
+  const Bitmap big = Scaled(wood->pixels, 4000, 3000);
+  const std::string jpeg = (dir / "photo.jpg").string();
+  SaveJpeg(big, jpeg, 92);
+  std::mt19937 rng(7);
+  const HoleMask one = FreeFormMask(rng, 4000, 3000, 0.01);
+  const HoleMask five = FreeFormMask(rng, 4000, 3000, 0.05);
+  SaveMaskPng(one, (dir / "mask1.png").string());
+  SaveMaskPng(five, (dir / "mask5.png").string());
+  std::printf("\n### Speed: %s scaled to 4000 x 3000, JPEG quality 92 (%.1f MB); masks %.2f %% and %.2f %%\n\n",
+              wood->name.c_str(), static_cast<double>(fs::file_size(jpeg)) / 1e6,
+              100.0 * static_cast<double>(HolePixels(one)) / 12e6, 100.0 * static_cast<double>(HolePixels(five)) / 12e6);
+
+  // Reading: in the program against djpeg writing the same pixels out.
+  std::vector<double> ours, theirs;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    const DecodedPicture d = ReadPictureFile(jpeg, std::uint64_t{1} << 30);
+    ours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    theirs.push_back(RunProcess({"djpeg", "-outfile", (dir / "djpeg.ppm").string(), jpeg}, "", true).seconds);
+  }
+  std::printf("| reading the JPEG | median (s) |\n|---|---|\n| fillfront (ReadPictureFile) | %.3f |\n"
+              "| djpeg to a PPM file | %.3f |\n| ratio | %.2f |\n\n",
+              Median(ours), Median(theirs), Median(ours) / Median(theirs));
+
+  // End to end, one picture.
+  std::vector<double> t1;
+  long peak5 = 0;
+  for (int i = 0; i < 3; ++i)
+    t1.push_back(RunProcess({o.batch, "--inpaint", jpeg, (dir / "mask1.png").string(), (dir / "out1.jpg").string()}, "", true).seconds);
+  std::vector<double> t5;
+  for (int i = 0; i < 3; ++i) {
+    const Run r = RunProcess({o.batch, "--inpaint", jpeg, (dir / "mask5.png").string(), (dir / "out5.jpg").string()}, "", true);
+    t5.push_back(r.seconds);
+    peak5 = std::max(peak5, r.peakKb);
+  }
+  std::printf("| --inpaint, 12 MP JPEG in and out | median (s) | peak memory (MB) |\n|---|---|---|\n");
+  std::printf("| 1 %% mask | %.3f | |\n| 5 %% mask | %.3f | %.0f |\n", Median(t1), Median(t5), static_cast<double>(peak5) / 1024.0);
+  if (o.peers) {
+    const Run g = RunProcess({"gmic", jpeg, (dir / "mask1.png").string(), "inpaint[0]", "[1],9", "rm[1]", "o",
+                              (dir / "gmic1.jpg").string()}, "", true, 1800);
+    if (g.status == 0 && !g.timedOut)
+      std::printf("| G'MIC's one line, 1 %% mask | %.3f | %.0f |\n| speed-up | %.1f x | |\n", g.seconds,
+                  static_cast<double>(g.peakKb) / 1024.0, g.seconds / Median(t1));
+    else
+      std::printf("| G'MIC's one line, 1 %% mask | %s | |\n", g.timedOut ? "timed out" : "failed");
+  }
+
+  // A folder of 20.
+  const fs::path in = dir / "in", masks = dir / "masks", out = dir / "out";
+  fs::create_directories(in);
+  fs::create_directories(masks);
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "p" + std::to_string(i / 10) + std::to_string(i % 10);
+    fs::copy_file(jpeg, in / (name + ".jpg"), fs::copy_options::overwrite_existing);
+    fs::copy_file(dir / "mask1.png", masks / (name + ".png"), fs::copy_options::overwrite_existing);
+  }
+  double oneByOne = 0;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "p" + std::to_string(i / 10) + std::to_string(i % 10);
+    oneByOne += RunProcess({o.batch, "--inpaint", (in / (name + ".jpg")).string(), (masks / (name + ".png")).string(),
+                            (dir / "single.jpg").string()}, "", true).seconds;
+  }
+  const Run folder = RunProcess({o.batch, "--inpaint", in.string(), masks.string(), out.string()}, "", true);
+  std::printf("\n| 20 pictures of 12 MP, 1 %% masks | time (s) |\n|---|---|\n| one after the other (20 runs) | %.2f |\n"
+              "| one folder run | %.2f |\n| speed-up | %.2f x |\n",
+              oneByOne, folder.seconds, oneByOne / folder.seconds);
+}
+
+}  // namespace
+}  // namespace fillfront
+
+int main(int argc, char** argv) {
+  using namespace fillfront;
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (a == "--photos") o.photos = next();
+    else if (a == "--work") o.work = next();
+    else if (a == "--picture") o.picture = next();
+    else if (a == "--no-peers") o.peers = false;
+    else if (a == "--resynth") o.resynth = true;
+    else if (a == "--speed") o.speed = true;
+    else if (a == "--sizes") {
+      const std::string s = next();
+      o.small = s.find("512") != std::string::npos;
+      o.full = s.find("full") != std::string::npos;
+    } else {
+      std::fprintf(stderr, "inpaint_bench: unknown option %s\n", a.c_str());
+      return 2;
+    }
+  }
+  std::vector<Photo> photos;
+  for (const auto& e : fs::directory_iterator(o.photos))
+    if (e.path().extension() == ".jpg") photos.push_back({e.path().stem().string(), LoadPicture(e.path())});
+  std::sort(photos.begin(), photos.end(), [](const Photo& a, const Photo& b) { return a.name < b.name; });
+  if (photos.empty()) {
+    std::fprintf(stderr, "inpaint_bench: no photographs in %s\n", o.photos.string().c_str());
+    return 1;
+  }
+  if (o.speed) {
+    RunSpeed(photos, o);
+    return 0;
+  }
+  std::vector<Peer> peers;
+  if (o.peers) {
+    std::vector<std::string> notes;
+    PeerSettings settings{o.resynth, FILLFRONT_SOURCE_DIR "/../shared/peers/resynth_fill.sh", 3};
+    peers = FindPeers(settings, notes);
+    for (const std::string& n : notes) std::printf("note: %s\n", n.c_str());
+  }
+  if (o.small) RunQuality(MakeCases(photos, true, 1), "512", o, peers);
+  if (o.full) RunQuality(MakeCases(photos, false, 2), "full", o, peers);
+  return 0;
+}
