@@ -164,22 +164,33 @@ void TForm1::SetOuterSizeOnScreen(int width, int height) {
     outerSizeAwaitingFrame_.reset();
 }
 
-QPoint TForm1::FilledWindowPlace(const QRect& main, const QRect& keepClear, const QSize& size,
-                                 const QRect& available) {
-  auto within = [&](const QPoint& at) { return available.contains(QRect(at, size)); };
-  // Beside the main window, below it, or on its left, top edges aligned
-  // where the screen allows.
+QRect TForm1::FilledWindowPlace(const QRect& main, const QRect& keepClear, int menuBottom,
+                                const QPoint& focus, const QSize& size, const QRect& available) {
+  const auto within = [&](const QPoint& at) { return available.contains(QRect(at, size)); };
+  // Beside the main window, below it, or on its left, edges aligned where
+  // the screen allows.
   const int top = std::clamp(main.top(), available.top(),
                              std::max(available.top(), available.bottom() - size.height() + 1));
   const int left = std::clamp(main.left(), available.left(),
                               std::max(available.left(), available.right() - size.width() + 1));
   for (const QPoint at : {QPoint(main.right() + 1, top), QPoint(left, main.bottom() + 1),
                           QPoint(main.left() - size.width(), top)})
-    if (within(at)) return at;
-  // Over the main window's right part, clear of the menu and the source
-  // view, as far to the right as the screen allows.
-  const int x = std::max(keepClear.right() + 1, available.right() - size.width() + 1);
-  return QPoint(std::min(x, available.right()), available.top());
+    if (within(at)) return QRect(at, size);
+  // Over the main window, right of the menu and the source view.
+  const int height = std::min(size.height(), available.height());
+  const int clearLeft = std::max(keepClear.right() + 1, available.left());
+  const int room = available.right() + 1 - clearLeft;
+  if (room >= std::min(size.width(), kFilledWindowMinWidth)) {
+    const int width = std::min(size.width(), room);
+    return QRect(available.right() + 1 - width, available.top(), width, height);
+  }
+  // The source view fills the screen: the half away from the hole, below
+  // the menu.
+  const int halfWidth = available.width() / 2;
+  const int below = std::clamp(menuBottom + 1, available.top(), available.bottom());
+  const int x = focus.x() < available.center().x() ? available.right() + 1 - halfWidth
+                                                    : available.left();
+  return QRect(x, below, halfWidth, available.bottom() + 1 - below);
 }
 
 bool TForm1::event(QEvent* event) {
@@ -264,20 +275,32 @@ void TForm1::ShowFilledWindow() {
   if (!filledWindow_->isVisible()) {
     // Where the window manager does not place it, the filled window opens
     // clear of what the user works with: the menu and the source view.
-    QRect keepClear;
+    QRect menu;
     for (QAction* a : ui.MainMenu1->actions())
-      keepClear |= QRect(ui.MainMenu1->mapToGlobal(ui.MainMenu1->actionGeometry(a).topLeft()),
-                         ui.MainMenu1->actionGeometry(a).size());
+      menu |= QRect(ui.MainMenu1->mapToGlobal(ui.MainMenu1->actionGeometry(a).topLeft()),
+                    ui.MainMenu1->actionGeometry(a).size());
     QWidget* viewport = ui.FormScroller->viewport();
     const QRect source = QRect(ui.Image1->mapTo(viewport, QPoint(0, 0)), ui.Image1->size())
                              .intersected(viewport->rect());
-    if (!source.isEmpty())
-      keepClear |= QRect(viewport->mapToGlobal(source.topLeft()), source.size());
+    QRect keepClear = menu;
+    if (!source.isEmpty()) keepClear |= QRect(viewport->mapToGlobal(source.topLeft()), source.size());
+    // The hole, or failing that the middle of the source view, as the
+    // window shows it.
+    QPoint focus = keepClear.center();
+    if (ws_.removed && !ws_.removed->holeBox.Empty()) {
+      const fillfront::Rect& h = ws_.removed->holeBox;
+      focus = ui.Image1->mapToGlobal(QPoint((h.left + h.right) / 2, (h.top + h.bottom) / 2));
+    }
     const QScreen* on = screen();
-    if (on != nullptr)
-      filledWindow_->move(FilledWindowPlace(frameGeometry(), keepClear,
-                                            filledWindow_->frameGeometry().size(),
-                                            on->availableGeometry()));
+    const QRect frame = filledWindow_->frameGeometry();
+    const QSize margins = frame.size() - filledWindow_->geometry().size();
+    if (on != nullptr) {
+      const QRect place = FilledWindowPlace(frameGeometry(), keepClear,
+                                            ui.MainMenu1->mapToGlobal(QPoint(0, ui.MainMenu1->height())).y(),
+                                            focus, frame.size(), on->availableGeometry());
+      filledWindow_->resize(place.size() - margins);
+      filledWindow_->move(place.topLeft());
+    }
   }
   filledWindow_->show();
 }

@@ -54,12 +54,15 @@ class TForm1 : public QMainWindow {
   // moved only as far as it must to lie within it.
   static QRect HeldOnScreen(const QRect& outer, const QRect& available);
 
-  // Where the filled window opens, of that outer size: beside the main
-  // window (`main`, its outer rectangle) where the screen has room, else
-  // below it, else over the main window's right part without covering
-  // `keepClear` (the menu and the source view, in screen coordinates).
-  static QPoint FilledWindowPlace(const QRect& main, const QRect& keepClear, const QSize& size,
-                                  const QRect& available);
+  // Where the filled window opens (its outer rectangle, about `size`), in
+  // screen coordinates: beside the main window (`main`, its outer
+  // rectangle), below it or on its left where the screen has room; else
+  // over the main window right of the menu and the source view
+  // (`keepClear`), where that leaves room enough; else, the main window
+  // filling the screen, over the half of the screen away from `focus` (the
+  // hole being filled) and below the menu bar (`menuBottom`).
+  static QRect FilledWindowPlace(const QRect& main, const QRect& keepClear, int menuBottom,
+                                 const QPoint& focus, const QSize& size, const QRect& available);
 
   // The open dialog's filter in Qt's notation.
   QString OpenDialogFilter() const;
@@ -101,6 +104,8 @@ class TForm1 : public QMainWindow {
   // A fill that runs longer than this shows its level and share done, and
   // the button that stops it.
   static constexpr std::chrono::milliseconds kFillProgressDelay{500};
+  // The filled window is not squeezed narrower than this beside the views.
+  static constexpr int kFilledWindowMinWidth = 480;
 
   // Shows what the running fill changed since the last time in both views,
   // and its progress.

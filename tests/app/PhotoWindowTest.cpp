@@ -57,27 +57,37 @@ struct PlaceCase {
   const char* name;
   QRect main;
   QRect keepClear;
-  QSize size;
-  QPoint at;
+  QPoint focus;
+  QRect placed;
 };
 
 class FilledWindowPlace : public ::testing::TestWithParam<PlaceCase> {};
 
-TEST_P(FilledWindowPlace, KeepsClearOfTheMenuAndTheSourceView) {
+TEST_P(FilledWindowPlace, KeepsClearOfTheMenuAndTheViewBeingDrawnOn) {
   const PlaceCase& c = GetParam();
   const QRect available(0, 0, 1920, 1080);
-  const QPoint at = TForm1::FilledWindowPlace(c.main, c.keepClear, c.size, available);
-  EXPECT_EQ(at, c.at);
-  EXPECT_FALSE(QRect(at, c.size).intersects(c.keepClear));
+  const int menuBottom = 20;
+  const QRect placed =
+      TForm1::FilledWindowPlace(c.main, c.keepClear, menuBottom, c.focus, QSize(900, 680), available);
+  EXPECT_EQ(placed, c.placed);
+  EXPECT_TRUE(available.contains(placed));
+  EXPECT_FALSE(placed.contains(c.focus));
+  if (placed.size() == QSize(900, 680))
+    EXPECT_FALSE(placed.intersects(c.keepClear));  // menu and source view
+  else
+    EXPECT_GT(placed.top(), menuBottom);  // the source view fills the screen
 }
 
+// The menu reaches down to y = 20; the source view is in keepClear.
 INSTANTIATE_TEST_SUITE_P(
     Window, FilledWindowPlace,
     ::testing::Values(
-        PlaceCase{"Beside", {0, 0, 900, 600}, {0, 20, 440, 540}, {900, 680}, {900, 0}},
-        PlaceCase{"Below", {100, 0, 1500, 380}, {100, 20, 440, 360}, {900, 680}, {100, 380}},
-        PlaceCase{"OnTheLeft", {1000, 50, 920, 600}, {1000, 70, 440, 540}, {900, 680}, {100, 50}},
-        PlaceCase{"OverTheResultView", {0, 0, 1920, 1080}, {0, 0, 700, 1080}, {900, 680}, {1020, 0}}),
+        PlaceCase{"Beside", {0, 0, 900, 600}, {0, 0, 440, 540}, {200, 300}, {900, 0, 900, 680}},
+        PlaceCase{"Below", {100, 0, 1500, 380}, {100, 0, 440, 360}, {300, 200}, {100, 380, 900, 680}},
+        PlaceCase{"OnTheLeft", {1000, 50, 920, 600}, {1000, 50, 440, 540}, {1200, 300}, {100, 50, 900, 680}},
+        PlaceCase{"RightOfTheSourceView", {0, 0, 1920, 1080}, {0, 0, 700, 1080}, {300, 500}, {1020, 0, 900, 680}},
+        PlaceCase{"HalfAwayFromTheHole", {0, 0, 1920, 1080}, {0, 0, 1905, 1070}, {500, 900}, {960, 21, 960, 1059}},
+        PlaceCase{"HoleOnTheRight", {0, 0, 1920, 1080}, {0, 0, 1905, 1070}, {1500, 500}, {0, 21, 960, 1059}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // ------------------------------------------------------------ the window
