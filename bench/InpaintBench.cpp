@@ -10,6 +10,7 @@
 //   inpaint_bench [--photos DIR] [--sizes 512,full] [--no-peers] [--resynth]
 //                 [--picture SHEET.png] [--work DIR] [--speed]
 #include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -47,6 +48,7 @@ struct Options {
   bool resynth = false;
   bool speed = false;
   std::string batch = FILLFRONT_BATCH;
+  FillOptions fill;  // the fill's options, to try others
 };
 
 // ------------------------------------------------------------ masks
@@ -128,8 +130,10 @@ void SaveSheet(const fs::path& path, const std::vector<std::string>& labels,
           const TColor p = b.Pixel(x, y);
           img.setPixel(x, y, qRgb(RedOf(p), GreenOf(p), BlueOf(p)));
         }
-      painter.drawImage(QRect(static_cast<int>(c) * tile, header + static_cast<int>(r) * tile, tile, tile),
-                        img.scaled(tile, tile, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+      const QImage scaled = img.scaled(tile, tile, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      painter.drawImage(QPoint(static_cast<int>(c) * tile + (tile - scaled.width()) / 2,
+                               header + static_cast<int>(r) * tile + (tile - scaled.height()) / 2),
+                        scaled);
     }
   painter.end();
   sheet.save(QString::fromStdString(path.string()));
@@ -155,7 +159,7 @@ void RunQuality(const std::vector<Case>& cases, const std::string& set, const Op
       const auto start = std::chrono::steady_clock::now();
       Bitmap filled;
       try {
-        filled = FillMaskedPicture(c.truth, c.hole.in);
+        filled = FillMaskedPicture(c.truth, c.hole.in, {}, {}, o.fill);
         r.ok = true;
       } catch (const FillError& e) {
         std::printf("| %s | | fillfront | failed: %s | | |\n", c.name.c_str(), e.what());
@@ -348,6 +352,11 @@ void RunSpeed(const std::vector<Photo>& photos, const Options& o) {
 
 int main(int argc, char** argv) {
   using namespace fillfront;
+  // The side-by-side picture's labels need the font database of a GUI
+  // application (offscreen when there is no display).
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -358,6 +367,10 @@ int main(int argc, char** argv) {
     else if (a == "--no-peers") o.peers = false;
     else if (a == "--resynth") o.resynth = true;
     else if (a == "--speed") o.speed = true;
+    else if (a == "--coarsest-hole-side") o.fill.coarsestHoleSide = std::stoi(next());
+    else if (a == "--finest-exemplar-side") o.fill.finestExemplarSide = std::stoi(next());
+    else if (a == "--min-margin") o.fill.minMargin = std::stoi(next());
+    else if (a == "--min-depth") o.fill.minCoarsestDepth = std::stoi(next());
     else if (a == "--sizes") {
       const std::string s = next();
       o.small = s.find("512") != std::string::npos;

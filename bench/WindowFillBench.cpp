@@ -39,6 +39,9 @@ class ScriptedDialogs final : public Dialogs {
   std::optional<QString> ChooseSaveFile(QWidget*, const QString&, const QString&) override {
     return std::nullopt;
   }
+  std::optional<int> AskNumber(QWidget*, const QString&, const QString&, int, int, int) override {
+    return std::nullopt;
+  }
 };
 
 // Counts the paint events of every widget it is installed on.

@@ -80,6 +80,9 @@ struct FillOptions {
   // fill costs most, and the votes refine a hole of 64 to 128 pixels as
   // well as it does.
   int finestExemplarSide = 64;
+  // Nor is any level coarser than the one where the hole is still this many
+  // pixels deep (0: no such bound).
+  int minCoarsestDepth = 0;
   // The context around the hole: its bounding box grown on every side by
   // this share of its larger side, and at least by minMargin pixels.
   double marginShare = 0.25;

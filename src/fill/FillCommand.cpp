@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "PartsFill.h"
 #include "PictureFill.h"
 #include "analysis/FillFront.h"
 
@@ -76,8 +77,8 @@ std::optional<FillJob> PrepareFill(Workspace& ws, Host& host) {
 
 void RunFill(FillJob& job, const FillOptions& options, const PictureProgress& progress,
              FillControl* control) {
-  job.outcome = FillPicture(*job.source, job.removed->hole, job.removed->holeBox, job.filled,
-                            job.record, options, progress, control);
+  job.outcome = FillPictureInParts(*job.source, job.removed->hole, job.removed->holeBox,
+                                   job.filled, job.record, options, progress, control);
 }
 
 Rect ShowFilledInView(Workspace& ws, const Bitmap& filled, Rect r) {

@@ -9,6 +9,7 @@
 
 #include "FillCommand.h"
 #include "marking/HoleMask.h"
+#include "PartsFill.h"
 #include "PictureFill.h"
 #include "platform/Exceptions.h"
 
@@ -65,6 +66,12 @@ FillOutcome RunObserved(const FillObserver& observer, FillControl& control,
 
 Bitmap FillMaskedPicture(const Bitmap& picture, std::vector<std::uint8_t> hole,
                          const FillSettings& settings, const FillObserver& observer) {
+  return FillMaskedPicture(picture, std::move(hole), settings, observer, FillOptions{});
+}
+
+Bitmap FillMaskedPicture(const Bitmap& picture, std::vector<std::uint8_t> hole,
+                         const FillSettings& settings, const FillObserver& observer,
+                         const FillOptions& base) {
   const int width = picture.Width();
   const int height = picture.Height();
   if (picture.Empty()) Invalid("The picture has no pixels");
@@ -76,13 +83,13 @@ Bitmap FillMaskedPicture(const Bitmap& picture, std::vector<std::uint8_t> hole,
     GrowHole(hole, width, height, settings.grow);
     const Rect box = HoleBoxOf(hole, width, height);
     if (box.Empty()) throw FillError(FillErrorCode::NothingToFill, kNothingToFillMessage);
-    FillOptions options;
+    FillOptions options = base;
     options.refineThreads = settings.threads;
     Bitmap filled;
     FillRecord record;
     FillControl control;
     auto fill = [&] {
-      return FillPicture(picture, hole, box, filled, record, options, {}, &control);
+      return FillPictureInParts(picture, hole, box, filled, record, options, {}, &control);
     };
     const FillOutcome outcome = observer ? RunObserved(observer, control, fill) : fill();
     switch (outcome) {

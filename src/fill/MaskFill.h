@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ExemplarFill.h"
 #include "fillfront/fill.h"
 #include "platform/Bitmap.h"
 
@@ -14,5 +15,10 @@ namespace fillfront {
 // calls this; the batch tool's --inpaint calls it on the pictures it reads.
 Bitmap FillMaskedPicture(const Bitmap& picture, std::vector<std::uint8_t> hole,
                          const FillSettings& settings = {}, const FillObserver& observer = {});
+// The same with the fill's own options as a start (the settings' threads
+// replace theirs): for the benchmarks that try them.
+Bitmap FillMaskedPicture(const Bitmap& picture, std::vector<std::uint8_t> hole,
+                         const FillSettings& settings, const FillObserver& observer,
+                         const FillOptions& base);
 
 }  // namespace fillfront

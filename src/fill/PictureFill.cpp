@@ -21,6 +21,48 @@ constexpr std::uint64_t kSeed = 0x66696C6C66726F6Eull;
 // rounds of search and vote over it: for the share of the work done.
 constexpr double kExemplarPasses = 4;
 
+// How deep the hole reaches into the picture: the largest distance
+// (chessboard) of a hole pixel within `box` to the nearest known pixel or
+// the box's edge, in two passes over the box.
+int HoleDepth(const std::vector<std::uint8_t>& hole, int W, const Rect& box) {
+  const int w = box.right - box.left, h = box.bottom - box.top;
+  if (w <= 0 || h <= 0) return 0;
+  std::vector<int> d(static_cast<std::size_t>(w) * h);
+  auto at = [&](int x, int y) -> int& { return d[static_cast<std::size_t>(y) * w + x]; };
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = hole.data() + static_cast<std::size_t>(box.top + y) * W + box.left;
+    for (int x = 0; x < w; ++x) {
+      if (!row[x]) {
+        at(x, y) = 0;
+        continue;
+      }
+      int v = std::min(x, y) + 1;
+      if (x > 0) v = std::min(v, at(x - 1, y) + 1);
+      if (y > 0) {
+        v = std::min(v, at(x, y - 1) + 1);
+        if (x > 0) v = std::min(v, at(x - 1, y - 1) + 1);
+        if (x + 1 < w) v = std::min(v, at(x + 1, y - 1) + 1);
+      }
+      at(x, y) = v;
+    }
+  }
+  int deepest = 0;
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = w - 1; x >= 0; --x) {
+      int& v = at(x, y);
+      if (v == 0) continue;
+      v = std::min(v, std::min(w - x, h - y));
+      if (x + 1 < w) v = std::min(v, at(x + 1, y) + 1);
+      if (y + 1 < h) {
+        v = std::min(v, at(x, y + 1) + 1);
+        if (x + 1 < w) v = std::min(v, at(x + 1, y + 1) + 1);
+        if (x > 0) v = std::min(v, at(x - 1, y + 1) + 1);
+      }
+      deepest = std::max(deepest, v);
+    }
+  return deepest;
+}
+
 Bitmap ToBitmap(const FillLevel& level) {
   Bitmap b(level.width, level.height);
   for (int y = 0; y < level.height; ++y) {
@@ -130,8 +172,15 @@ bool PictureFiller::Plan(const Rect& box) {
     return std::max(((box.right - 1) >> l) - (box.left >> l) + 1,
                     ((box.bottom - 1) >> l) - (box.top >> l) + 1);
   };
-  int coarsest = sideAt(0) > options_.finestExemplarSide ? 1 : 0;
+  const int lowest = sideAt(0) > options_.finestExemplarSide ? 1 : 0;
+  int coarsest = lowest;
   while (coarsest < 16 && sideAt(coarsest) > options_.coarsestHoleSide) ++coarsest;
+  // A thin hole (strokes across the picture) would vanish at a level
+  // chosen by its box alone: no level coarser than keeps it minDepth deep.
+  if (options_.minCoarsestDepth > 0 && coarsest > lowest) {
+    const int depth = HoleDepth(hole_, W, box);
+    while (coarsest > lowest && (depth >> coarsest) < options_.minCoarsestDepth) --coarsest;
+  }
   const int side = std::max(box.right - box.left, box.bottom - box.top);
   long long margin = std::max<long long>(
       options_.minMargin, static_cast<long long>(options_.marginShare * side + 0.5));
