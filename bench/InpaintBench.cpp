@@ -139,6 +139,22 @@ void SaveSheet(const fs::path& path, const std::vector<std::string>& labels,
   sheet.save(QString::fromStdString(path.string()));
 }
 
+// The part of a picture that the side-by-side picture shows: at 512 the
+// whole picture; at full size a square of `side` pixels at 1:1 around the
+// middle of the hole's pixels, where seams and smudges show.
+Bitmap ShownPart(const Bitmap& b, const HoleMask& hole, bool whole, int side) {
+  if (whole || b.Empty()) return b;
+  long long sx = 0, sy = 0, n = 0;
+  for (int y = 0; y < hole.height; ++y)
+    for (int x = 0; x < hole.width; ++x)
+      if (hole.At(x, y)) sx += x, sy += y, ++n;
+  const int cx = n > 0 ? static_cast<int>(sx / n) : b.Width() / 2;
+  const int cy = n > 0 ? static_cast<int>(sy / n) : b.Height() / 2;
+  const int x0 = std::clamp(cx - side / 2, 0, std::max(0, b.Width() - side));
+  const int y0 = std::clamp(cy - side / 2, 0, std::max(0, b.Height() - side));
+  return Crop(b, x0, y0, std::min(side, b.Width()), std::min(side, b.Height()));
+}
+
 void RunQuality(const std::vector<Case>& cases, const std::string& set, const Options& o,
                 const std::vector<Peer>& peers) {
   std::map<std::string, std::vector<Result>> results;
@@ -152,7 +168,9 @@ void RunQuality(const std::vector<Case>& cases, const std::string& set, const Op
     const Case& c = cases[i];
     const double percent = 100.0 * static_cast<double>(HolePixels(c.hole)) / (c.truth.Width() * c.truth.Height());
     std::vector<Bitmap> row;
-    if (sheetRows.size() < 6) row.push_back(Damaged(c.truth, c.hole));
+    const bool whole = set == "512";
+    const int tileSide = whole ? 200 : 320;
+    if (sheetRows.size() < 6) row.push_back(ShownPart(Damaged(c.truth, c.hole), c.hole, whole, tileSide));
     // fillfront
     {
       Result r;
@@ -172,7 +190,7 @@ void RunQuality(const std::vector<Case>& cases, const std::string& set, const Op
                     r.texture, r.seconds);
       }
       results["fillfront"].push_back(r);
-      if (sheetRows.size() < 6) row.push_back(filled);
+      if (sheetRows.size() < 6) row.push_back(ShownPart(filled, c.hole, whole, tileSide));
     }
     const fs::path dir = o.work / set / c.name;
     if (!peers.empty()) WritePeerInputs(Damaged(c.truth, c.hole), c.hole, dir, true);
@@ -197,10 +215,10 @@ void RunQuality(const std::vector<Case>& cases, const std::string& set, const Op
         }
       }
       results[p.name].push_back(r);
-      if (sheetRows.size() < 6) row.push_back(out);
+      if (sheetRows.size() < 6) row.push_back(ShownPart(out, c.hole, whole, tileSide));
     }
     if (sheetRows.size() < 6) {
-      row.push_back(c.truth);
+      row.push_back(ShownPart(c.truth, c.hole, whole, tileSide));
       sheetRows.push_back(std::move(row));
     }
     std::fflush(stdout);
