@@ -11,6 +11,8 @@
 // - the views are laid out at kBlankWidth x kBlankHeight instead of the
 //   window's 342 x 512 (the blank picture that an open without a file
 //   converts, and the result view that a removal copies into);
+// - open-photo and mask read only the fuzz pictures too (photographs and
+//   masks of each picture's size), and save-mask writes into the folder;
 // - the fuzz pictures are a few hundred pixels: small.bmp (20 x 15) fits in
 //   the views, wide.bmp (40 x 12) reaches past the result view's right
 //   edge, square.bmp (40 x 40) past its right and bottom edges and is large
@@ -87,13 +89,30 @@ constexpr std::size_t kAnimationSteps = 1;
 // fuzz picture are below it.
 constexpr long long kMaxFillArea = 64 * 64;
 
-std::string MapOpenPath(const std::string& path) {
-  static const char* kPictures[] = {"small.bmp",  "wide.bmp",    "icon.ico",
-                                    "text.bmp",   "missing.bmp", "square.bmp"};
-  constexpr std::size_t kCount = sizeof kPictures / sizeof kPictures[0];
+template <std::size_t N>
+std::string MapPath(const std::string& path, const char* const (&pictures)[N]) {
   std::size_t h = 0;
   for (char c : path) h = h * 31 + static_cast<unsigned char>(c);
-  return std::string(FILLFRONT_FUZZ_PICTURES) + "/" + kPictures[h % kCount];
+  return std::string(FILLFRONT_FUZZ_PICTURES) + "/" + pictures[h % N];
+}
+
+std::string MapOpenPath(const std::string& path) {
+  static const char* const kPictures[] = {"small.bmp",  "wide.bmp",    "icon.ico",
+                                          "text.bmp",   "missing.bmp", "square.bmp"};
+  return MapPath(path, kPictures);
+}
+
+// open-photo reads by content, and mask wants a picture of the open one's
+// size: the photographs, the bitmaps and masks of each size.
+std::string MapPhotoPath(const std::string& path) {
+  static const char* const kPictures[] = {"small.png", "square.jpg", "small.bmp",
+                                          "wide.bmp",  "text.bmp",   "missing.png"};
+  return MapPath(path, kPictures);
+}
+std::string MapMaskPath(const std::string& path) {
+  static const char* const kMasks[] = {"small-mask.png", "wide-mask.png", "square-mask.png",
+                                       "small.png",      "icon.ico"};
+  return MapPath(path, kMasks);
 }
 
 // A digest of everything an animation shows of a fill's record.
@@ -119,9 +138,9 @@ std::uint64_t Digest(const FillRecord& r) {
   return h;
 }
 
-// save-filled chooses PNG or BMP by the path's ending, so that much of the
-// path is kept: its last four characters when they start with a '.' and
-// name no folder.
+// save-filled and save-mask choose the format by the path's ending, so
+// that much of the path is kept: its last four characters when they start
+// with a '.' and name no folder (".jpeg" keeps "jpeg", which is refused).
 std::string KeptEnding(const std::string& path) {
   if (path.size() < 4) return "";
   const std::string ending = path.substr(path.size() - 4);
@@ -165,6 +184,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case CommandKind::Open:
         if (command->path) command->path = MapOpenPath(*command->path);
         break;
+      case CommandKind::OpenPhoto:
+        command->path = MapPhotoPath(*command->path);
+        break;
+      case CommandKind::Mask:
+        command->path = MapMaskPath(*command->path);
+        break;
       case CommandKind::SaveSource:
       case CommandKind::SaveResult:
       case CommandKind::SaveConfidence:
@@ -173,6 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case CommandKind::SaveFillAnimation:
         command->path = (Scratch() / "out").string();
         break;
+      case CommandKind::SaveMask:
       case CommandKind::SaveFilled:
         command->path = (Scratch() / ("out" + KeptEnding(*command->path))).string();
         break;

@@ -54,13 +54,16 @@ std::vector<std::uint8_t> HoleFromMaskPicture(const Bitmap& colours,
   const bool byAlpha = alpha.size() == count &&
                        std::any_of(alpha.begin(), alpha.end(), [](std::uint8_t a) { return a < 255; });
   const TColor* pixels = colours.Data();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (byAlpha) {
-      hole[i] = alpha[i] < 128 ? 1 : 0;
-    } else {
+  if (byAlpha) {
+    for (std::size_t i = 0; i < count; ++i) hole[i] = alpha[i] < 128 ? 1 : 0;
+  } else {
+    // grey >= 128, with grey = (299 R + 587 G + 114 B + 500) / 1000 rounded
+    // down: the same as 299 R + 587 G + 114 B + 500 >= 128000.
+    for (std::size_t i = 0; i < count; ++i) {
       const TColor c = pixels[i];
-      const int grey = (299 * RedOf(c) + 587 * GreenOf(c) + 114 * BlueOf(c) + 500) / 1000;
-      hole[i] = grey >= 128 ? 1 : 0;
+      const std::uint32_t weighed =
+          299u * (c & 0xFFu) + 587u * ((c >> 8) & 0xFFu) + 114u * ((c >> 16) & 0xFFu) + 500u;
+      hole[i] = weighed >= 128000u ? 1 : 0;
     }
   }
   return hole;
