@@ -57,6 +57,13 @@ void ImageViewWidget::RepaintNow(const fillfront::Rect& rect) {
   repaint(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
 }
 
+void ImageViewWidget::SetMarks(const std::vector<std::uint8_t>* marks, int width) {
+  if (marks == marks_ && width == marksWidth_) return;
+  marks_ = marks;
+  marksWidth_ = width;
+  update();
+}
+
 void ImageViewWidget::paintEvent(QPaintEvent* event) {
   if (!view_ || !view_->HasPicture()) return;
   const fillfront::Bitmap& pixels = view_->GetPicture()->pixels;
@@ -71,6 +78,13 @@ void ImageViewWidget::paintEvent(QPaintEvent* event) {
     const fillfront::TColor* from = pixels.Row(area.top() + y) + area.left();
     auto* to = reinterpret_cast<std::uint32_t*>(part.scanLine(y));
     for (int x = 0; x < area.width(); ++x) to[x] = from[x] | kOpaqueByte;
+    const int y0 = area.top() + y;
+    if (marks_ != nullptr && area.right() < marksWidth_ &&
+        static_cast<std::size_t>(y0 + 1) * static_cast<std::size_t>(marksWidth_) <= marks_->size()) {
+      const std::uint8_t* mark = marks_->data() + static_cast<std::size_t>(y0) * marksWidth_ + area.left();
+      for (int x = 0; x < area.width(); ++x)
+        if (mark[x]) to[x] = fillfront::kRed | kOpaqueByte;
+    }
   }
   QPainter painter(this);
   painter.drawImage(area.topLeft(), part);

@@ -1,5 +1,7 @@
 #pragma once
 #include <QWidget>
+#include <cstdint>
+#include <vector>
 
 #include "platform/Colour.h"
 
@@ -30,6 +32,12 @@ class ImageViewWidget : public QWidget {
   // it runs (the canvas does not know what such a pass changed).
   void RepaintNow(const fillfront::Rect& rect);
 
+  // Pixels shown red over the picture without being part of it: the
+  // border of a hole that a mask made (width pixels a row, row after row,
+  // nonzero = shown red).  Nothing: none.  The marks must stay valid while
+  // they are shown.
+  void SetMarks(const std::vector<std::uint8_t>* marks, int width);
+
  signals:
   // A button press, for every button, at the widget's pixel (x, y).
   void MouseDown(Qt::MouseButton button, int x, int y);
@@ -46,4 +54,6 @@ class ImageViewWidget : public QWidget {
  private:
   fillfront::ImageView* view_ = nullptr;
   unsigned shownGeneration_ = 0;
+  const std::vector<std::uint8_t>* marks_ = nullptr;
+  int marksWidth_ = 0;
 };

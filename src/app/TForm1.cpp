@@ -519,6 +519,10 @@ void TForm1::ShowReadouts() {
 }
 
 void TForm1::RefreshViews() {
+  // A hole that a mask made shows its border over the source view, which
+  // keeps the picture.
+  const bool maskHole = ws_.removed && !ws_.removed->outline.empty() && !ws_.removed->holeBox.Empty();
+  ui.Image1->SetMarks(maskHole ? &ws_.removed->outline : nullptr, ws_.removed ? ws_.removed->holeWidth : 0);
   const bool resized = ui.Image1->Refresh();
   ui.Image2->Refresh();
   if (resized) FitClientArea();

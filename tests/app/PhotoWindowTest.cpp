@@ -324,6 +324,24 @@ TEST_F(PhotoWindowTest, BadFilesAreReportedAndChangeNothing) {
   EXPECT_EQ(ws().removed->hole, hole);
 }
 
+TEST_F(PhotoWindowTest, AMasksHoleShowsOverTheSourceViewUntilFilled) {
+  const Bitmap picture = Texture(80, 60);
+  OpenBmp(Save("picture.bmp", picture));
+  Bitmap mask(80, 60, fillfront::kBlack);
+  for (int y = 20; y < 30; ++y)
+    for (int x = 20; x < 40; ++x) mask.SetPixel(x, y, fillfront::kWhite);
+  dialogs.files = {QString::fromStdString(Save("mask.png", mask))};
+  dialogs.numbers = {0};
+  Trigger("MiLoadMask");
+  const auto shownAt = [&](int x, int y) { return form.ui.Image1->grab().toImage().pixelColor(x, y); };
+  EXPECT_EQ(shownAt(20, 25), QColor(255, 0, 0));  // the border
+  EXPECT_NE(shownAt(30, 25), QColor(255, 0, 0));  // inside: the picture
+  EXPECT_NE(shownAt(10, 10), QColor(255, 0, 0));
+  EXPECT_EQ(ws().Image1.GetCanvas().GetBitmap(), picture);  // only shown
+  Trigger("N6");
+  EXPECT_NE(shownAt(20, 25), QColor(255, 0, 0));
+}
+
 TEST_F(PhotoWindowTest, WithoutAHoleThereIsNoMaskToSave) {
   Trigger("MiSaveMask");
   EXPECT_EQ(dialogs.Texts(), std::vector<QString>{QString::fromUtf8(TForm1::kNoMaskMessage)});
