@@ -53,22 +53,26 @@ double Vote(FillLevel& level, const PatchSearch& search, const VoteOptions& opti
           // inside the level is a target.
           const int cx0 = std::max(r, x - r), cx1 = std::min(w - 1 - r, x + r);
           for (int cy = std::max(r, y - r); cy <= std::min(h - 1 - r, y + r); ++cy) {
-            const std::int32_t* sources = search.SourceRow(cy) - box.left;
-            const std::uint32_t* distances = search.DistanceRow(cy) - box.left;
-            const float* weights = weight.data() + static_cast<std::size_t>(cy - box.top) * bw - box.left;
-            const std::size_t offset = static_cast<std::size_t>((y - cy) * w + x);
+            // The rows of the target box start at its left edge: columns
+            // are counted from there.
+            const std::int32_t* sources = search.SourceRow(cy);
+            const std::uint32_t* distances = search.DistanceRow(cy);
+            const float* weights = weight.data() + static_cast<std::size_t>(cy - box.top) * bw;
             for (int cx = cx0; cx <= cx1; ++cx) {
-              const std::int32_t s = sources[cx];
+              const std::size_t slot = static_cast<std::size_t>(cx - box.left);
+              const std::int32_t s = sources[slot];
               if (s < 0) continue;
-              const TColor c = level.colours[static_cast<std::size_t>(s) + offset - cx];
+              // The source pixel at the place of (x, y) in the patch.
+              const TColor c = level.colours[static_cast<std::size_t>(
+                  static_cast<std::ptrdiff_t>(s) + static_cast<std::ptrdiff_t>(y - cy) * w + (x - cx))];
               if (options.kind == VoteKind::Nearest) {
-                if (distances[cx] < nearest) {
-                  nearest = distances[cx];
+                if (distances[slot] < nearest) {
+                  nearest = distances[slot];
                   chosen = c;
                 }
                 continue;
               }
-              const double wt = weights[cx];
+              const double wt = weights[slot];
               sr += wt * RedOf(c);
               sg += wt * GreenOf(c);
               sb += wt * BlueOf(c);
