@@ -99,6 +99,15 @@ constexpr int kBlock = 2 * kLanes;
 // padding) for candidates it then ignores.
 constexpr int kPlanePadding = kBlock + 2 * kFillPatchRadius;
 
+// On x86 RowDistances is built three times, for AVX-512, AVX2 and the
+// machine's base, and the loader picks the widest that runs; elsewhere
+// once, for the base.
+#if defined(__x86_64__) || defined(__i386__)
+#define FILLFRONT_WIDEST_VECTORS __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define FILLFRONT_WIDEST_VECTORS
+#endif
+
 // The distances of the candidate centres (x0 + i, y) for i < n to the
 // target, each summed over the target's known pixels in their order.  Each
 // candidate's sum keeps that order, so the result does not depend on how
@@ -106,7 +115,7 @@ constexpr int kPlanePadding = kBlock + 2 * kFillPatchRadius;
 // `bound` stops early and reports infinity: sums only grow, so none of its
 // candidates could come under the bound.  `out` has room for n rounded up
 // to a whole block.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void RowDistances(
+FILLFRONT_WIDEST_VECTORS void RowDistances(
     const float* L, const float* A, const float* B, int stride, const TargetPixel* target,
     int targetCount, int x0, int y, int n, float bound, float* out) {
   constexpr int kCheckEvery = 8;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "PatchDistance.h"
 #include "Pyramid.h"
 #include "RowWorkers.h"
 
@@ -98,13 +99,5 @@ class PatchSearch {
   std::vector<std::uint32_t> distance_;
   std::size_t targetCount_ = 0;
 };
-
-// The distance of the patches of side `side` whose top-left pixels are `a`
-// and `b`, both in rows `stride` pixels apart: the sum of the squared
-// differences of all four bytes of each pixel (R, G, B and the texture
-// feature); reads up to seven pixels past each patch row.  Stops early, with a value above `bound`, once the
-// sum exceeds `bound`.
-std::uint32_t PatchSsd(const TColor* a, const TColor* b, std::size_t stride, int side,
-                       std::uint32_t bound);
 
 }  // namespace fillfront

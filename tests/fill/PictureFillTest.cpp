@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FillPictures.h"
+#include "fill/PatchDistance.h"
 #include "fill/PictureFill.h"
 #include "platform/PictureFiles.h"
 
@@ -522,6 +523,25 @@ TEST(PictureThreads, AnyNumberGivesTheSameFill) {
     EXPECT_EQ(many.filled, one.filled) << threads << " threads";
     EXPECT_TRUE(many.record == one.record) << threads << " threads";
   }
+}
+
+// ------------------------------------------------------------ distance kernels
+
+// The patch distance's kernels give the same sums, so the whole fill gives
+// the same bytes with the plain one as with the widest one that runs here.
+TEST(PictureKernels, ThePlainDistanceGivesTheSameFill) {
+  const Bitmap picture = CoffeeCrop(100, 80, 160, 200);
+  const Mask hole = HoleOf(160, 200, {{50, 40, 110, 150}, {30, 90, 60, 100}});
+  const FillOptions options = WithCoarsestHoleSide(40);
+  const DistanceKernel widest = ActiveKernel();
+  const PictureRun wide = RunPicture(WithHole(picture, hole, kWhite), hole, options);
+  ASSERT_EQ(wide.outcome, FillOutcome::Filled);
+  ASSERT_GE(wide.record.levels.size(), 3u);
+  ASSERT_TRUE(UseKernel(DistanceKernel::Plain));
+  const PictureRun plain = RunPicture(WithHole(picture, hole, kWhite), hole, options);
+  ASSERT_TRUE(UseKernel(widest));
+  EXPECT_EQ(plain.filled, wide.filled);
+  EXPECT_TRUE(plain.record == wide.record);
 }
 
 // ------------------------------------------------------------ the record and the progress
