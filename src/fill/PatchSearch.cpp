@@ -211,7 +211,7 @@ void PatchSearch::Pass(int band, bool forwards, std::uint64_t seed) {
 }
 
 void PatchSearch::Improve(int passes, std::uint64_t seed, RowWorkers& workers,
-                          const std::atomic<bool>* stop) {
+                          const FillObserver* observer) {
   if (sources_.empty() || targetCount_ == 0) return;
   const int bands = (th_ + kSearchBandRows - 1) / kSearchBandRows;
   for (int pass = 0; pass < passes; ++pass) {
@@ -222,7 +222,7 @@ void PatchSearch::Improve(int passes, std::uint64_t seed, RowWorkers& workers,
       workers.Reduce<int>(
           0, count, 0,
           [&](int k, int&, std::vector<float>&) {
-            if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
+            if (observer != nullptr && observer->StopRequested()) return;
             Pass(2 * k + parity, forwards, passSeed);
           },
           [](int, int) { return 0; }, 1);

@@ -1,8 +1,8 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
+#include "FillObserver.h"
 #include "PatchDistance.h"
 #include "Pyramid.h"
 #include "RowWorkers.h"
@@ -55,11 +55,11 @@ class PatchSearch {
   void SeedFrom(const PatchSearch& coarser, std::uint64_t seed);
   // Measures every target's distance to its source again.
   void Refresh(RowWorkers& workers);
-  // `passes` passes of propagation and random search.  Once `*stop` is
-  // set the passes end early, band by band, leaving the search part-way
-  // (for a fill that is being stopped).
+  // `passes` passes of propagation and random search.  Once the observer
+  // asks to stop, the passes end early, band by band, leaving the search
+  // part-way (for a fill that is being stopped).
   void Improve(int passes, std::uint64_t seed, RowWorkers& workers,
-               const std::atomic<bool>* stop = nullptr);
+               const FillObserver* observer = nullptr);
 
   // The source centre of the target centred at (x, y), as an index of the
   // level (y * width + x); -1 when (x, y) is no target.

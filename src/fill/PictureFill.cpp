@@ -1,12 +1,14 @@
 #include "PictureFill.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
 
 #include "PatchSearch.h"
 #include "PatchVote.h"
+#include "FillWork.h"
 #include "Pyramid.h"
 #include "RowWorkers.h"
 #include "grid/Grid.h"
@@ -17,9 +19,6 @@ namespace {
 
 constexpr int kExemplarSide = 2 * kFillPatchRadius + 1;
 constexpr std::uint64_t kSeed = 0x66696C6C66726F6Eull;
-// What the front-driven fill costs per hole pixel of the coarsest level, in
-// rounds of search and vote over it: for the share of the work done.
-constexpr double kExemplarPasses = 4;
 
 Bitmap ToBitmap(const FillLevel& level) {
   Bitmap b(level.width, level.height);
@@ -59,52 +58,38 @@ struct Area {
 class PictureFiller {
  public:
   PictureFiller(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
-                const FillOptions& options, const PictureProgress& progress,
-                FillControl* control)
+                const FillOptions& options, FillObserver& observer)
       : picture_(picture),
         hole_(hole),
         options_(options),
-        progress_(progress),
-        control_(control),
+        observer_(observer),
         workers_(options.refineThreads) {}
-
-  // Thrown where the fill sees a request to stop.
-  struct Stopped {};
 
   // Finds the area and the levels; false when no level count and margin
   // give the coarsest level a source patch.
   bool Plan(const Rect& box);
   const Rect& HoleBox() const { return holeBox_; }
-  void Run(Bitmap& filled, FillRecord& record);
+  // False when the observer asked the fill to stop.
+  bool Run(Bitmap& filled, FillRecord& record);
 
  private:
   void BuildLevels(const Area& area, int coarsest);
   // Rounds of search and vote over level l (0: the finest) until its
-  // estimate settles.
-  void Refine(FillLevel& level, PatchSearch& search, int l);
+  // estimate settles; false when asked to stop.
+  bool Refine(FillLevel& level, PatchSearch& search, int l);
   // Writes `level`'s estimate of the hole pixels within the picture's
   // rectangle `r` into the filled picture and reports it.
   void Show(const FillLevel& level, int scale, Rect r);
 
-  const std::atomic<bool>* StopFlag() const { return control_ != nullptr ? &control_->stop : nullptr; }
-  // Throws Stopped once the caller has asked the fill to stop.
-  void CheckStop() const {
-    if (control_ != nullptr && control_->stop.load(std::memory_order_relaxed)) throw Stopped{};
-  }
-  // Work to come and done, in hole pixels times passes over them, for the
-  // share that the control reports.
-  void PlanWork();
-  void StartLevel(int l);
-  void Advance(double units);
+  bool Stopping() const { return observer_.StopRequested(); }
+  // The work of every level, for the share that the observer hears.
+  std::unique_ptr<FillWork> PlanWork() const;
 
   const Bitmap& picture_;
   const std::vector<std::uint8_t>& hole_;
   const FillOptions& options_;
-  const PictureProgress& progress_;
-  FillControl* control_;
-  std::vector<double> refineWork_;  // the rounds of each level, finest first
-  double totalWork_ = 0;
-  double doneWork_ = 0;
+  FillObserver& observer_;
+  std::unique_ptr<FillWork> work_;
   RowWorkers workers_;
   Area area_;
   Rect holeBox_;
@@ -160,7 +145,7 @@ bool PictureFiller::Plan(const Rect& box) {
 }
 
 void PictureFiller::Show(const FillLevel& level, int scale, Rect r) {
-  if (!progress_) return;
+  if (!observer_.WatchesPicture()) return;
   // Only hole pixels change.
   r.left = std::max(r.left, holeBox_.left);
   r.top = std::max(r.top, holeBox_.top);
@@ -175,87 +160,77 @@ void PictureFiller::Show(const FillLevel& level, int scale, Rect r) {
     for (int x = r.left; x < r.right; ++x)
       if (hole[x]) out[x] = ColourOnly(in[(x - area_.x0) / scale]);
   }
-  progress_(r);
+  observer_.PictureChanged(r);
 }
 
-void PictureFiller::Refine(FillLevel& level, PatchSearch& search, int l) {
+bool PictureFiller::Refine(FillLevel& level, PatchSearch& search, int l) {
   const int rounds = std::max(1, options_.refineRounds);
   const std::uint64_t seed = kSeed + 100 * static_cast<std::uint64_t>(l + 1);
   VoteOptions vote;
   vote.scaleShare = options_.voteShare;
   const bool nearest = l == 0 && options_.nearestAtFinest;
-  const double pass = refineWork_[static_cast<std::size_t>(l)] / (rounds + (nearest ? 1 : 0) + 1);
   for (int round = 0; round < rounds; ++round) {
-    CheckStop();
-    search.Improve(options_.searchPasses, seed + 1 + round, workers_, StopFlag());
-    CheckStop();
+    if (Stopping()) return false;
+    search.Improve(options_.searchPasses, seed + 1 + round, workers_, &observer_);
+    if (Stopping()) return false;
     const double change = Vote(level, search, vote, workers_);
     search.Refresh(workers_);
     Show(level, 1 << l, holeBox_);
-    Advance(pass);
+    work_->RoundDone(l);
     if (change < options_.settleChange) break;
   }
   if (nearest) {
     // The settled estimate, without the blur of averaging: each pixel from
     // its nearest patch.
-    CheckStop();
-    search.Improve(options_.searchPasses, seed + 99, workers_, StopFlag());
-    CheckStop();
+    if (Stopping()) return false;
+    search.Improve(options_.searchPasses, seed + 99, workers_, &observer_);
+    if (Stopping()) return false;
     vote.kind = VoteKind::Nearest;
     Vote(level, search, vote, workers_);
     Show(level, 1, holeBox_);
   }
+  return true;
 }
 
-void PictureFiller::PlanWork() {
-  // A round of search and vote costs about as much for each hole pixel of
-  // its level, and so does the start of a level (carrying up, the first
-  // search); the front-driven fill of the coarsest level costs some rounds'
-  // worth per pixel.
+std::unique_ptr<FillWork> PictureFiller::PlanWork() const {
+  // Each refined level: its rounds, its start and, at the finest, the
+  // vote by the nearest patch.
   const int rounds = std::max(1, options_.refineRounds);
   const int coarsest = static_cast<int>(levels_.size()) - 1;
-  refineWork_.assign(levels_.size(), 0);
-  totalWork_ = 0;
+  std::vector<double> holes;
+  std::vector<int> passes;
   for (int l = 0; l <= coarsest; ++l) {
     const FillLevel& level = levels_[static_cast<std::size_t>(l)];
-    const double holes =
-        static_cast<double>(std::count(level.hole.begin(), level.hole.end(), std::uint8_t{1}));
-    if (l == coarsest) totalWork_ += holes * kExemplarPasses;
-    if (l < coarsest || options_.refineCoarsest)
-      refineWork_[static_cast<std::size_t>(l)] =
-          holes * (rounds + 1 + (l == 0 && options_.nearestAtFinest ? 1 : 0));
-    totalWork_ += refineWork_[static_cast<std::size_t>(l)];
+    holes.push_back(
+        static_cast<double>(std::count(level.hole.begin(), level.hole.end(), std::uint8_t{1})));
+    passes.push_back(l < coarsest || options_.refineCoarsest
+                         ? rounds + 1 + (l == 0 && options_.nearestAtFinest ? 1 : 0)
+                         : 0);
   }
-  doneWork_ = 0;
-  if (control_ != nullptr) {
-    control_->levels = coarsest + 1;
-    control_->permille = 0;
-  }
+  return std::make_unique<FillWork>(holes, passes, observer_);
 }
 
-void PictureFiller::StartLevel(int l) {
-  // The levels before this one are done, however few rounds they took.
-  doneWork_ = 0;
-  for (std::size_t i = static_cast<std::size_t>(l) + 1; i < refineWork_.size(); ++i)
-    doneWork_ += refineWork_[i];
-  if (!refineWork_.empty() && static_cast<std::size_t>(l) + 1 < refineWork_.size())
-    doneWork_ += totalWork_ - std::accumulate(refineWork_.begin(), refineWork_.end(), 0.0);
-  Advance(0);
-  if (control_ != nullptr) control_->level = static_cast<int>(refineWork_.size()) - l;
-}
+// What the front-driven fill of the coarsest level tells the fill's
+// observer: each placed patch is shown in the picture and counted done.
+class CoarsestObserver : public FillObserver {
+ public:
+  CoarsestObserver(FillObserver& outer, const std::function<void(const Rect&)>& placed)
+      : outer_(outer), placed_(placed) {}
+  bool WatchesPicture() const override { return true; }
+  void PictureChanged(const Rect& changed) override { placed_(changed); }
+  bool StopRequested() const override { return outer_.StopRequested(); }
 
-void PictureFiller::Advance(double units) {
-  doneWork_ += units;
-  if (control_ != nullptr && totalWork_ > 0)
-    control_->permille = static_cast<int>(std::min(1000.0, 1000.0 * doneWork_ / totalWork_));
-}
+ private:
+  FillObserver& outer_;
+  const std::function<void(const Rect&)>& placed_;
+};
 
-void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
+bool PictureFiller::Run(Bitmap& filled, FillRecord& record) {
   filled_ = &filled;
   const int coarsest = static_cast<int>(levels_.size()) - 1;
   const int scale = 1 << coarsest;
-  PlanWork();
-  StartLevel(coarsest);
+  work_ = PlanWork();
+  work_->BeginLevel(coarsest);
 
   // The coarsest level: the front-driven fill, with a grid of its own.
   FillLevel& top = levels_.back();
@@ -269,7 +244,7 @@ void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
   FillOptions exemplar = options_;
   // The hole pixels of the coarsest level that its fill has placed.
   std::vector<std::uint8_t> shown(top.hole.size(), 0);
-  const FillProgress stepShown = [&](const Rect& c) {
+  const std::function<void(const Rect&)> placed = [&](const Rect& c) {
     // The patch just placed is known now: show it in the picture.
     std::size_t fresh = 0;
     for (int y = c.top; y < c.bottom; ++y)
@@ -282,12 +257,12 @@ void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
     Show(top, scale,
          Rect{area_.x0 + c.left * scale, area_.y0 + c.top * scale, area_.x0 + c.right * scale,
               area_.y0 + c.bottom * scale});
-    Advance(static_cast<double>(fresh) * kExemplarPasses);
-    CheckStop();
+    work_->ExemplarPixelsDone(static_cast<double>(fresh));
   };
-  const FillOutcome outcome =
-      ExemplarFill(coarse, top.hole, top.width, top.height, *grid, top.width, top.height, record,
-                   exemplar, progress_ || control_ != nullptr ? stepShown : FillProgress{});
+  CoarsestObserver coarsestObserver(observer_, placed);
+  const FillOutcome outcome = ExemplarFill(coarse, top.hole, top.width, top.height, *grid, top.width,
+                                           top.height, record, exemplar, coarsestObserver);
+  if (outcome == FillOutcome::Stopped) return false;
   if (outcome != FillOutcome::Filled) throw std::logic_error("coarsest level without a source patch");
   grid.reset();
   for (int y = 0; y < top.height; ++y) std::copy_n(coarse.Row(y), top.width, top.Row(y));
@@ -309,29 +284,29 @@ void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
     for (std::size_t i = 0; i < offsets.size(); ++i) {
       const std::int32_t step = record.filledAt[i];
       if (step <= 0) continue;
-      const FillStep& placed = record.steps[static_cast<std::size_t>(step) - 1];
-      offsets[i] = Point{placed.sourceX - placed.x, placed.sourceY - placed.y};
+      const FillStep& placedStep = record.steps[static_cast<std::size_t>(step) - 1];
+      offsets[i] = Point{placedStep.sourceX - placedStep.x, placedStep.sourceY - placedStep.y};
     }
-    CheckStop();
+    if (Stopping()) return false;
     coarser->SeedWith(offsets, kSeed);
     coarser->Refresh(workers_);
-    coarser->Improve(options_.coarsestPasses, kSeed + 1, workers_, StopFlag());
-    CheckStop();
+    coarser->Improve(options_.coarsestPasses, kSeed + 1, workers_, &observer_);
+    if (Stopping()) return false;
     if (options_.refineCoarsest) {
-      Refine(top, *coarser, coarsest);
+      if (!Refine(top, *coarser, coarsest)) return false;
       record.levels.front() = ToBitmap(top);
     }
   }
   for (int l = coarsest - 1; l >= 0; --l) {
-    StartLevel(l);
-    CheckStop();
+    work_->BeginLevel(l);
+    if (Stopping()) return false;
     FillLevel& level = levels_[static_cast<std::size_t>(l)];
     CarryUp(levels_[static_cast<std::size_t>(l) + 1], level);
     SetTexture(level, wholeLevel(level), options_.textureGain, true);
     auto search = std::make_unique<PatchSearch>(level, radius);
     search->SeedFrom(*coarser, kSeed + 100 * static_cast<std::uint64_t>(l));
     search->Refresh(workers_);
-    Refine(level, *search, l);
+    if (!Refine(level, *search, l)) return false;
     record.levels.push_back(ToBitmap(level));
     coarser = std::move(search);
     // The coarser level is no longer needed.
@@ -347,9 +322,38 @@ void PictureFiller::Run(Bitmap& filled, FillRecord& record) {
     for (int x = 0; x < finest.width; ++x)
       if (hole[x]) out[x] = ColourOnly(in[x]);
   }
-  if (control_ != nullptr) control_->permille = 1000;
-  if (progress_) progress_(holeBox_);
+  work_->Finished();
+  if (observer_.WatchesPicture()) observer_.PictureChanged(holeBox_);
+  return true;
 }
+
+// The observer of a fill that reports to a progress function and a
+// control.
+class ControlObserver : public FillObserver {
+ public:
+  ControlObserver(const PictureProgress& progress, FillControl* control)
+      : progress_(progress), control_(control) {}
+  bool WatchesPicture() const override { return static_cast<bool>(progress_); }
+  void PictureChanged(const Rect& changed) override {
+    if (progress_) progress_(changed);
+  }
+  void Planned(int levels) override {
+    if (control_ != nullptr) control_->levels = levels;
+  }
+  void LevelBegun(int level) override {
+    if (control_ != nullptr) control_->level = level;
+  }
+  void Advanced(int permille) override {
+    if (control_ != nullptr) control_->permille = permille;
+  }
+  bool StopRequested() const override {
+    return control_ != nullptr && control_->stop.load(std::memory_order_relaxed);
+  }
+
+ private:
+  const PictureProgress& progress_;
+  FillControl* control_;
+};
 
 }  // namespace
 
@@ -364,6 +368,13 @@ FillOutcome FillPicture(const Bitmap& picture, const std::vector<std::uint8_t>& 
                         const Rect& within, Bitmap& filled, FillRecord& record,
                         const FillOptions& options, const PictureProgress& progress,
                         FillControl* control) {
+  ControlObserver observer(progress, control);
+  return FillPicture(picture, hole, within, filled, record, options, observer);
+}
+
+FillOutcome FillPicture(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
+                        const Rect& within, Bitmap& filled, FillRecord& record,
+                        const FillOptions& options, FillObserver& observer) {
   const int W = picture.Width(), H = picture.Height();
   if (hole.size() != static_cast<std::size_t>(W) * static_cast<std::size_t>(H))
     throw std::invalid_argument("hole mask of another size than the picture");
@@ -387,15 +398,11 @@ FillOutcome FillPicture(const Bitmap& picture, const std::vector<std::uint8_t>& 
     record = FillRecord();
     return FillOutcome::Filled;
   }
-  PictureFiller filler(picture, hole, options, progress, control);
+  PictureFiller filler(picture, hole, options, observer);
   if (!filler.Plan(box)) return FillOutcome::NoSourcePatch;
   filled = picture;
   FillRecord fresh;
-  try {
-    filler.Run(filled, fresh);
-  } catch (const PictureFiller::Stopped&) {
-    return FillOutcome::Stopped;
-  }
+  if (!filler.Run(filled, fresh)) return FillOutcome::Stopped;
   record = std::move(fresh);
   return FillOutcome::Filled;
 }

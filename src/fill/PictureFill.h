@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ExemplarFill.h"
+#include "FillObserver.h"
 #include "grid/Workspace.h"
 #include "platform/Bitmap.h"
 
@@ -82,5 +83,11 @@ FillOutcome FillPicture(const Bitmap& picture, const std::vector<std::uint8_t>& 
                         const Rect& within, Bitmap& filled, FillRecord& record,
                         const FillOptions& options = {}, const PictureProgress& progress = {},
                         FillControl* control = nullptr);
+// The same, heard by `observer` (FillObserver.h): the progress above is
+// its PictureChanged, the control's level and share its LevelBegun and
+// Advanced, the control's stop its StopRequested.
+FillOutcome FillPicture(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
+                        const Rect& within, Bitmap& filled, FillRecord& record,
+                        const FillOptions& options, FillObserver& observer);
 
 }  // namespace fillfront
