@@ -101,7 +101,7 @@ struct FillOptions {
   // The share of the hole's patches whose distance sets the scale of the
   // vote's weights (PatchVote.h): smaller gives sharper weights.
   double voteShare = 0.75;
-  // The weight of the texture feature in patch distances (Pyramid.h's
+  // The weight of the texture feature in patch distances (TexturePlane.h's
   // SetTexture); 0 leaves it out.
   double textureGain = 4.0;
   // Once the finest level has settled, one more search and a vote that

@@ -162,4 +162,22 @@ std::uint32_t PatchSsd(const TColor* a, const TColor* b, std::size_t stride, int
   return PatchSsd(ActiveKernel(), a, b, stride, side, bound);
 }
 
+PatchDistance::PatchDistance(const FillLevel& level, int radius)
+    : level_(level),
+      side_(2 * radius + 1),
+      corner_(static_cast<std::size_t>(radius) * static_cast<std::size_t>(level.width) +
+              static_cast<std::size_t>(radius)) {
+  const std::size_t n = static_cast<std::size_t>(level.width) * static_cast<std::size_t>(level.height);
+  // The kernels read up to seven pixels past a patch row: the padding
+  // holds them past the last row.
+  features_.assign(n + kLevelPadding, 0);
+  for (std::size_t i = 0; i < n; ++i) features_[i] = Features(level, i);
+}
+
+void PatchDistance::TakeHole() {
+  const std::size_t n = level_.hole.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (level_.hole[i]) features_[i] = Features(level_, i);
+}
+
 }  // namespace fillfront

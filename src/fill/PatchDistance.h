@@ -1,7 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "FillLevel.h"
 #include "platform/Bitmap.h"
 
 namespace fillfront {
@@ -32,5 +34,38 @@ std::uint32_t PatchSsd(const TColor* a, const TColor* b, std::size_t stride, int
 // The same with the given kernel, which must run here (KernelRuns).
 std::uint32_t PatchSsd(DistanceKernel kernel, const TColor* a, const TColor* b, std::size_t stride,
                        int side, std::uint32_t bound);
+
+// The one distance between patches of a fill level: over the patch's
+// pixels, the sum of the squared differences of the colour's R, G and B
+// and of the texture feature (FillLevel.h's planes; a hole pixel counts
+// with its current estimate).  A plane added to the level enters the
+// distance here.  The planes are read through a copy that holds each
+// pixel's features in one 32-bit word, R, G, B and the texture, for the
+// kernels above to take four bytes at a time.
+class PatchDistance {
+ public:
+  // `level` must outlive the distance; patches are 2 * radius + 1 square.
+  PatchDistance(const FillLevel& level, int radius);
+
+  // Copies the hole pixels' features again: after a vote has changed them.
+  void TakeHole();
+  // The distance of the patches centred at the level's pixels `target`
+  // and `source` (indices, y * width + x), both wholly inside the level;
+  // above `bound` as soon as it is known to be (PatchSsd).
+  std::uint32_t operator()(std::size_t target, std::size_t source, std::uint32_t bound) const {
+    return PatchSsd(features_.data() + target - corner_, features_.data() + source - corner_,
+                    static_cast<std::size_t>(level_.width), side_, bound);
+  }
+
+ private:
+  static TColor Features(const FillLevel& level, std::size_t i) {
+    return level.colours[i] | static_cast<TColor>(level.texture[i]) << 24;
+  }
+
+  const FillLevel& level_;
+  int side_;
+  std::size_t corner_;  // from a patch's centre back to its top-left pixel
+  std::vector<TColor> features_;  // per pixel, and kLevelPadding past the last
+};
 
 }  // namespace fillfront

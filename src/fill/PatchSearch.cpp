@@ -34,7 +34,8 @@ constexpr std::uint8_t kTarget = 2;
 
 }  // namespace
 
-PatchSearch::PatchSearch(const FillLevel& level, int radius) : level_(level), radius_(radius) {
+PatchSearch::PatchSearch(const FillLevel& level, int radius)
+    : level_(level), radius_(radius), patchDistance_(level, radius) {
   const int w = level.width, h = level.height, side = 2 * radius + 1;
   valid_.assign(static_cast<std::size_t>(w) * h, 0);
   if (w < side || h < side) return;
@@ -94,10 +95,7 @@ std::uint32_t PatchSearch::DistanceOf(int x, int y) const {
 }
 
 std::uint32_t PatchSearch::Distance(int tx, int ty, std::int32_t source, std::uint32_t bound) const {
-  const std::size_t w = static_cast<std::size_t>(level_.width);
-  const std::size_t s = static_cast<std::size_t>(source) - radius_ * w - radius_;
-  return PatchSsd(level_.colours.data() + level_.Index(tx - radius_, ty - radius_),
-                  level_.colours.data() + s, w, 2 * radius_ + 1, bound);
+  return patchDistance_(level_.Index(tx, ty), static_cast<std::size_t>(source), bound);
 }
 
 void PatchSearch::SeedRandom(std::uint64_t seed) {
@@ -148,6 +146,7 @@ void PatchSearch::SeedFrom(const PatchSearch& coarser, std::uint64_t seed) {
 
 void PatchSearch::Refresh(RowWorkers& workers) {
   if (sources_.empty()) return;
+  patchDistance_.TakeHole();
   workers.Reduce<int>(
       ty0_, ty0_ + th_, 0,
       [&](int y, int&, std::vector<float>&) {

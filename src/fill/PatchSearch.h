@@ -16,9 +16,9 @@ namespace fillfront {
 // A patch is the square of side 2 * radius + 1 around its centre; only
 // centres whose patch lies wholly inside the level count.  Targets are the
 // centres whose patch holds a hole pixel; sources those whose patch holds
-// none.  The distance of two patches is the sum, over their pixels, of the
-// squared differences of R, G, B and the texture feature (PatchSsd; a hole
-// pixel counts with its current estimate).  Every target keeps one source: its nearest found so far.
+// none.  Patches are compared by the level's patch distance
+// (PatchDistance.h).  Every target keeps one source: its nearest found so
+// far.
 //
 // A pass visits the targets in rows, forwards (left to right, top to
 // bottom) on even passes and backwards on odd ones.  Each target tries the
@@ -34,8 +34,9 @@ class PatchSearch {
  public:
   static constexpr int kSearchBandRows = 16;
 
-  // `level` must outlive the search; its colours may change between
-  // passes (Refresh re-measures the distances).
+  // `level` must outlive the search; the planes of its hole pixels may
+  // change between Improve and Refresh (a vote), and only then: Refresh
+  // takes them again and re-measures the distances.
   PatchSearch(const FillLevel& level, int radius);
 
   int Radius() const { return radius_; }
@@ -53,7 +54,8 @@ class PatchSearch {
   // covers it, scaled up (the same offset, doubled); where that is no
   // source at this level, one drawn at random.
   void SeedFrom(const PatchSearch& coarser, std::uint64_t seed);
-  // Measures every target's distance to its source again.
+  // Takes the hole's planes again and measures every target's distance to
+  // its source again.
   void Refresh(RowWorkers& workers);
   // `passes` passes of propagation and random search.  Once the observer
   // asks to stop, the passes end early, band by band, leaving the search
@@ -89,6 +91,7 @@ class PatchSearch {
 
   const FillLevel& level_;
   int radius_;
+  PatchDistance patchDistance_;
   // 1 where a source is centred, over the whole level.
   std::vector<std::uint8_t> valid_;
   std::vector<std::int32_t> sources_;  // every source centre, as an index

@@ -43,12 +43,14 @@ double Vote(FillLevel& level, const PatchSearch& search, const VoteOptions& opti
       0, h, 0,
       [&](int y, std::uint64_t& change, std::vector<float>&) {
         TColor* row = level.Row(y);
+        std::uint8_t* texture = level.texture.data() + level.Index(0, y);
         const std::uint8_t* hole = level.hole.data() + level.Index(0, y);
         for (int x = 0; x < w; ++x) {
           if (!hole[x]) continue;
           double sr = 0, sg = 0, sb = 0, st = 0, sw = 0;
           std::uint32_t nearest = 0xFFFFFFFFu;
           TColor chosen = row[x];
+          std::uint8_t chosenTexture = texture[x];
           // Every centre within reach of a hole pixel whose patch lies
           // inside the level is a target.
           const int cx0 = std::max(r, x - r), cx1 = std::min(w - 1 - r, x + r);
@@ -63,12 +65,14 @@ double Vote(FillLevel& level, const PatchSearch& search, const VoteOptions& opti
               const std::int32_t s = sources[slot];
               if (s < 0) continue;
               // The source pixel at the place of (x, y) in the patch.
-              const TColor c = level.colours[static_cast<std::size_t>(
-                  static_cast<std::ptrdiff_t>(s) + static_cast<std::ptrdiff_t>(y - cy) * w + (x - cx))];
+              const std::size_t from = static_cast<std::size_t>(
+                  static_cast<std::ptrdiff_t>(s) + static_cast<std::ptrdiff_t>(y - cy) * w + (x - cx));
+              const TColor c = level.colours[from];
               if (options.kind == VoteKind::Nearest) {
                 if (distances[slot] < nearest) {
                   nearest = distances[slot];
                   chosen = c;
+                  chosenTexture = level.texture[from];
                 }
                 continue;
               }
@@ -76,18 +80,20 @@ double Vote(FillLevel& level, const PatchSearch& search, const VoteOptions& opti
               sr += wt * RedOf(c);
               sg += wt * GreenOf(c);
               sb += wt * BlueOf(c);
-              st += wt * static_cast<double>(c >> 24);
+              st += wt * static_cast<double>(level.texture[from]);
               sw += wt;
             }
           }
-          if (options.kind == VoteKind::Weighted && sw > 0)
+          if (options.kind == VoteKind::Weighted && sw > 0) {
             chosen = RGB(static_cast<int>(sr / sw + 0.5), static_cast<int>(sg / sw + 0.5),
-                         static_cast<int>(sb / sw + 0.5)) |
-                     (static_cast<TColor>(st / sw + 0.5) << 24);
+                         static_cast<int>(sb / sw + 0.5));
+            chosenTexture = static_cast<std::uint8_t>(st / sw + 0.5);
+          }
           const TColor old = row[x];
           change += static_cast<std::uint64_t>(std::abs(RedOf(chosen) - RedOf(old)) + std::abs(GreenOf(chosen) - GreenOf(old)) +
                     std::abs(BlueOf(chosen) - BlueOf(old)));
           row[x] = chosen;
+          texture[x] = chosenTexture;
         }
       },
       [](std::uint64_t a, std::uint64_t b) { return a + b; });

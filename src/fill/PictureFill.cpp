@@ -10,6 +10,7 @@
 #include "PatchVote.h"
 #include "FillWork.h"
 #include "Pyramid.h"
+#include "TexturePlane.h"
 #include "RowWorkers.h"
 #include "grid/Grid.h"
 
@@ -25,7 +26,7 @@ Bitmap ToBitmap(const FillLevel& level) {
   for (int y = 0; y < level.height; ++y) {
     const TColor* in = level.Row(y);
     TColor* out = b.Row(y);
-    for (int x = 0; x < level.width; ++x) out[x] = ColourOnly(in[x]);
+    for (int x = 0; x < level.width; ++x) out[x] = in[x];
   }
   return b;
 }
@@ -158,7 +159,7 @@ void PictureFiller::Show(const FillLevel& level, int scale, Rect r) {
     const std::uint8_t* hole = hole_.data() + y * W;
     const TColor* in = level.Row((y - area_.y0) / scale);
     for (int x = r.left; x < r.right; ++x)
-      if (hole[x]) out[x] = ColourOnly(in[(x - area_.x0) / scale]);
+      if (hole[x]) out[x] = in[(x - area_.x0) / scale];
   }
   observer_.PictureChanged(r);
 }
@@ -320,7 +321,7 @@ bool PictureFiller::Run(Bitmap& filled, FillRecord& record) {
     const TColor* in = finest.Row(y);
     const std::uint8_t* hole = finest.hole.data() + finest.Index(0, y);
     for (int x = 0; x < finest.width; ++x)
-      if (hole[x]) out[x] = ColourOnly(in[x]);
+      if (hole[x]) out[x] = in[x];
   }
   work_->Finished();
   if (observer_.WatchesPicture()) observer_.PictureChanged(holeBox_);

@@ -22,6 +22,7 @@ using testing::Mask;
 using testing::MaskFromAscii;
 using testing::Painted;
 using testing::PlainDistance;
+using testing::SetFeatures;
 using testing::Textured;
 
 constexpr std::uint32_t kNoBound = std::numeric_limits<std::uint32_t>::max();
@@ -336,7 +337,7 @@ TEST(PatchSearch, RefreshMeasuresTheDistancesAgain) {
   ExpectConsistent(level, search);
   std::mt19937 random(1);
   for (std::size_t i = 0; i < level.hole.size(); ++i)
-    if (level.hole[i]) level.colours[i] = static_cast<TColor>(random());
+    if (level.hole[i]) SetFeatures(level, i, static_cast<TColor>(random()));
   search.Refresh(workers);
   ExpectConsistent(level, search);
 }

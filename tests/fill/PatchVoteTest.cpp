@@ -17,13 +17,15 @@
 namespace fillfront {
 namespace {
 
+using testing::Feature;
+using testing::Features;
 using testing::LevelOf;
 using testing::Mask;
 using testing::Painted;
 using testing::PlainDistance;
+using testing::SetFeatures;
 using testing::Textured;
 
-constexpr TColor Feature(int f) { return static_cast<TColor>(f) << 24; }
 
 const char* KindName(VoteKind kind) { return kind == VoteKind::Weighted ? "Weighted" : "Nearest"; }
 
@@ -31,7 +33,7 @@ const char* KindName(VoteKind kind) { return kind == VoteKind::Weighted ? "Weigh
 void Scramble(FillLevel& level, unsigned seed) {
   std::mt19937 random(seed);
   for (std::size_t i = 0; i < level.hole.size(); ++i)
-    if (level.hole[i]) level.colours[i] = static_cast<TColor>(random());
+    if (level.hole[i]) SetFeatures(level, i, static_cast<TColor>(random()));
 }
 
 // ------------------------------------------------------------ one colour
@@ -59,7 +61,7 @@ TEST_P(OneColour, EveryHolePixelTakesIt) {
   hole.Add({10, 8, 24, 20}).Add({0, 25, 6, 30}).Set(35, 3);
   FillLevel level = LevelOf(Painted(40, 30, [&](int, int) { return colour; }), hole);
   for (std::size_t i = 0; i < level.hole.size(); ++i)
-    level.colours[i] = level.hole[i] ? c.estimate : colour;
+    SetFeatures(level, i, level.hole[i] ? c.estimate : colour);
   RowWorkers workers(2);
   PatchSearch search(level, 3);
   search.SeedRandom(5);
@@ -69,7 +71,7 @@ TEST_P(OneColour, EveryHolePixelTakesIt) {
   EXPECT_DOUBLE_EQ(Vote(level, search, options, workers), c.change);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x)
-      ASSERT_EQ(level.colours[level.Index(x, y)], colour) << x << "," << y;
+      ASSERT_EQ(Features(level, level.Index(x, y)), colour) << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,7 +115,7 @@ struct OneSource {
     for (int ty = ty0; ty <= ty1; ++ty)
       for (int tx = tx0; tx <= tx1; ++tx)
         ballots.push_back({PlainDistance(level, kRadius, tx, ty, kRadius, kRadius),
-                           level.colours[level.Index(kRadius + x - tx, kRadius + y - ty)]});
+                           Features(level, level.Index(kRadius + x - tx, kRadius + y - ty))});
     std::stable_sort(ballots.begin(), ballots.end(),
                      [](const Ballot& a, const Ballot& b) { return a.distance < b.distance; });
     return ballots;
@@ -146,9 +148,9 @@ TEST_P(OneSourceVote, TakesWhatTheCoveringPatchesSay) {
     for (int y = 0; y < OneSource::kH; ++y)
       for (int x = 0; x < OneSource::kW; ++x) {
         const std::size_t i = level.Index(x, y);
-        const TColor got = level.colours[i];
+        const TColor got = Features(level, i);
         if (!level.hole[i]) {
-          ASSERT_EQ(got, before.colours[i]) << x << "," << y;
+          ASSERT_EQ(got, Features(before, i)) << x << "," << y;
           continue;
         }
         const std::vector<OneSource::Ballot>& b = ballots[i];
@@ -196,6 +198,7 @@ TEST(Vote, WithoutASourceNothingChanges) {
     options.kind = kind;
     EXPECT_EQ(Vote(level, search, options, workers), 0.0) << KindName(kind);
     EXPECT_EQ(level.colours, before.colours) << KindName(kind);
+    EXPECT_EQ(level.texture, before.texture) << KindName(kind);
   }
 }
 
@@ -205,6 +208,7 @@ TEST(Vote, WithoutASourceNothingChanges) {
 // same level and the same changes.
 struct Rounds {
   std::vector<TColor> colours;
+  std::vector<std::uint8_t> texture;
   std::vector<double> changes;
 };
 
@@ -227,6 +231,7 @@ Rounds VoteRounds(unsigned threads, VoteKind kind) {
     search.Refresh(workers);
   }
   rounds.colours = level.colours;
+  rounds.texture = level.texture;
   return rounds;
 }
 
@@ -237,6 +242,7 @@ TEST_P(VoteThreads, AnyNumberGivesTheSameLevel) {
   for (unsigned threads : {2u, 3u}) {
     const Rounds many = VoteRounds(threads, GetParam());
     EXPECT_EQ(many.colours, one.colours) << threads << " threads";
+    EXPECT_EQ(many.texture, one.texture) << threads << " threads";
     EXPECT_EQ(many.changes, one.changes) << threads << " threads";
   }
 }
