@@ -105,7 +105,7 @@ void PatchSearch::SeedRandom(std::uint64_t seed) {
     if (s >= 0) s = sources_[random.Below(sources_.size())];
 }
 
-void PatchSearch::SeedWith(const std::vector<Point>& offsets, std::uint64_t seed) {
+void PatchSearch::SeedWith(const OffsetField& offsets, std::uint64_t seed) {
   if (sources_.empty()) return;
   Random random{seed};
   const int w = level_.width, h = level_.height;
@@ -113,7 +113,7 @@ void PatchSearch::SeedWith(const std::vector<Point>& offsets, std::uint64_t seed
     for (int x = tx0_; x < tx0_ + tw_; ++x) {
       std::int32_t& s = field_[Slot(x, y)];
       if (s < 0) continue;
-      const Point o = offsets[level_.Index(x, y)];
+      const Point o = offsets.At(x, y);
       const int sx = x + o.x, sy = y + o.y;
       const bool proposed = (o.x != 0 || o.y != 0) && sx >= radius_ && sy >= radius_ &&
                             sx < w - radius_ && sy < h - radius_ && valid_[level_.Index(sx, sy)];
@@ -122,20 +122,20 @@ void PatchSearch::SeedWith(const std::vector<Point>& offsets, std::uint64_t seed
     }
 }
 
-void PatchSearch::SeedFrom(const PatchSearch& coarser, std::uint64_t seed) {
+void PatchSearch::SeedFrom(const OffsetField& coarser, std::uint64_t seed) {
   if (sources_.empty()) return;
   Random random{seed};
   const int w = level_.width, h = level_.height;
-  const int cw = coarser.level_.width;
   for (int y = ty0_; y < ty0_ + th_; ++y)
     for (int x = tx0_; x < tx0_ + tw_; ++x) {
       std::int32_t& s = field_[Slot(x, y)];
       if (s < 0) continue;
       const int px = x / 2, py = y / 2;
-      const std::int32_t parent = coarser.SourceOf(px, py);
+      const Point parent =
+          px < coarser.width && py < coarser.height ? coarser.At(px, py) : Point{0, 0};
       std::int32_t chosen = -1;
-      if (parent >= 0) {
-        const int sx = x + 2 * (parent % cw - px), sy = y + 2 * (parent / cw - py);
+      if (parent.x != 0 || parent.y != 0) {
+        const int sx = x + 2 * parent.x, sy = y + 2 * parent.y;
         if (sx >= radius_ && sy >= radius_ && sx < w - radius_ && sy < h - radius_ &&
             valid_[level_.Index(sx, sy)])
           chosen = static_cast<std::int32_t>(level_.Index(sx, sy));
@@ -227,6 +227,17 @@ void PatchSearch::Improve(int passes, std::uint64_t seed, RowWorkers& workers,
           [](int, int) { return 0; }, 1);
     }
   }
+}
+
+OffsetField PatchSearch::Offsets() const {
+  OffsetField field(level_.width, level_.height);
+  const int w = level_.width;
+  for (int y = ty0_; y < ty0_ + th_; ++y)
+    for (int x = tx0_; x < tx0_ + tw_; ++x) {
+      const std::int32_t s = field_[Slot(x, y)];
+      if (s >= 0) field.offset[field.Index(x, y)] = Point{s % w - x, s / w - y};
+    }
+  return field;
 }
 
 std::vector<std::uint32_t> PatchSearch::TargetDistances() const {

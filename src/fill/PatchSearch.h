@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "FillObserver.h"
+#include "OffsetField.h"
 #include "PatchDistance.h"
 #include "Pyramid.h"
 #include "RowWorkers.h"
@@ -45,15 +46,16 @@ class PatchSearch {
 
   // Every target takes a source drawn at random.
   void SeedRandom(std::uint64_t seed);
-  // Every target takes the source that `offsets` proposes for its centre
-  // (per pixel of the level: the source's offset from the centre, dx and
-  // dy; a proposal of (0, 0) is none); where there is none, or it is no
+  // Every target takes the source that `offsets` (a field over this
+  // level) proposes for its centre; where there is none, or it is no
   // source, one drawn at random.
-  void SeedWith(const std::vector<Point>& offsets, std::uint64_t seed);
-  // Every target takes the source of the coarser level's target that
-  // covers it, scaled up (the same offset, doubled); where that is no
-  // source at this level, one drawn at random.
-  void SeedFrom(const PatchSearch& coarser, std::uint64_t seed);
+  void SeedWith(const OffsetField& offsets, std::uint64_t seed);
+  // Every target takes the offset of the coarser level's field at the
+  // pixel that covers its centre, doubled; where there is none, or it
+  // lands on no source at this level, a source drawn at random.
+  void SeedFrom(const OffsetField& coarser, std::uint64_t seed);
+  // The field of the sources kept: each target's source's offset from it.
+  OffsetField Offsets() const;
   // Takes the hole's planes again and measures every target's distance to
   // its source again.
   void Refresh(RowWorkers& workers);

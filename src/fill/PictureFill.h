@@ -42,6 +42,21 @@ namespace fillfront {
 //    a vote that takes each pixel from its nearest patch alone.
 // 5. The finest level's hole pixels go into the filled picture.
 //
+// The steps are stages, each in a file of its own, that hand an offset
+// field (OffsetField.h: per pixel of a level, the offset of its patch's
+// source) from one to the next:
+//
+//   plan (FillPlan.h: steps 1 and 2)
+//   -> start (CoarsestStart.h: the front-driven fill of the coarsest level;
+//      the fill record is its side output)
+//   -> per level, coarse to fine (LevelRefine.h): carry up -> search
+//      (PatchSearch.h, with the patch distance of PatchDistance.h over the
+//      level's planes) -> vote (PatchVote.h: accumulate, then resolve)
+//   -> finish: the finest level's hole pixels into the filled picture.
+//
+// One observer (FillObserver.h) hears every stage: what the picture shows,
+// the level, the share done, and whether to stop.
+//
 // Only pixels outside the hole are read: the same picture with anything
 // under the hole gives the same bytes.  No pixel outside the hole is
 // written.  Any number of threads gives the same bytes.

@@ -357,7 +357,7 @@ TEST(PatchSearch, SeedFromCarriesTheCoarserOffsetsDoubled) {
     coarser.Refresh(workers);
     coarser.Improve(2, 9, workers);
     PatchSearch search(fine, radius);
-    search.SeedFrom(coarser, 10);
+    search.SeedFrom(coarser.Offsets(), 10);
     search.Refresh(workers);
     ExpectConsistent(fine, search);
     int carried = 0, targets = 0;
@@ -380,6 +380,37 @@ TEST(PatchSearch, SeedFromCarriesTheCoarserOffsetsDoubled) {
   }
 }
 
+// The field hands over each target's source as its offset, and nothing
+// elsewhere; seeded with it, a search of the same level keeps every source.
+TEST(PatchSearch, OffsetsGiveEachTargetsSourceAndSeedTheSameField) {
+  const Bitmap picture = Textured(50, 44, 14);
+  Mask hole(50, 44);
+  hole.Add({15, 12, 33, 30}).Set(2, 40);
+  const FillLevel level = LevelOf(picture, hole);
+  RowWorkers workers(1);
+  PatchSearch search(level, 3);
+  search.SeedRandom(22);
+  search.Refresh(workers);
+  search.Improve(1, 23, workers);
+  const OffsetField field = search.Offsets();
+  ASSERT_EQ(field.width, level.width);
+  ASSERT_EQ(field.height, level.height);
+  for (int y = 0; y < level.height; ++y)
+    for (int x = 0; x < level.width; ++x) {
+      const Point o = field.At(x, y);
+      if (!search.IsTarget(x, y)) {
+        ASSERT_TRUE(o.x == 0 && o.y == 0) << x << "," << y;
+        continue;
+      }
+      ASSERT_EQ(search.SourceOf(x, y), static_cast<std::int32_t>(level.Index(x + o.x, y + o.y)))
+          << x << "," << y;
+    }
+  PatchSearch again(level, 3);
+  again.SeedWith(field, 99);
+  for (int y = 0; y < level.height; ++y)
+    for (int x = 0; x < level.width; ++x) ASSERT_EQ(again.SourceOf(x, y), search.SourceOf(x, y));
+}
+
 // Proposed offsets are taken where they land on a source; no proposal, or
 // one that lands on a target or outside, gives a source drawn at random.
 TEST(PatchSearch, SeedWithTakesTheProposedOffsetsThatLandOnSources) {
@@ -389,12 +420,12 @@ TEST(PatchSearch, SeedWithTakesTheProposedOffsetsThatLandOnSources) {
   const FillLevel level = LevelOf(picture, hole);
   RowWorkers workers(1);
   const int radius = 3;
-  std::vector<Point> offsets(static_cast<std::size_t>(level.width) * level.height);
+  OffsetField offsets(level.width, level.height);
   // Left half: 20 pixels to the left; right half: 100 to the right, out of
   // the level; one row: no proposal.
   for (int y = 0; y < level.height; ++y)
     for (int x = 0; x < level.width; ++x)
-      offsets[level.Index(x, y)] = y == 30 ? Point{0, 0} : x < 34 ? Point{-20, 0} : Point{100, 0};
+      offsets.offset[offsets.Index(x, y)] = y == 30 ? Point{0, 0} : x < 34 ? Point{-20, 0} : Point{100, 0};
   PatchSearch search(level, radius);
   search.SeedWith(offsets, 21);
   search.Refresh(workers);
@@ -405,7 +436,7 @@ TEST(PatchSearch, SeedWithTakesTheProposedOffsetsThatLandOnSources) {
       if (!search.IsTarget(x, y)) continue;
       const std::int32_t source = search.SourceOf(x, y);
       ASSERT_EQ(KindOf(level, radius, source % level.width, source / level.width), Centre::Source);
-      const Point o = offsets[level.Index(x, y)];
+      const Point o = offsets.At(x, y);
       if (o.x == -20 && KindOf(level, radius, x - 20, y) == Centre::Source) {
         ++taken;
         ASSERT_EQ(source, static_cast<std::int32_t>(level.Index(x - 20, y))) << x << "," << y;
