@@ -5,7 +5,7 @@
 #include "FillObserver.h"
 #include "OffsetField.h"
 #include "PatchDistance.h"
-#include "Pyramid.h"
+#include "FillLevel.h"
 #include "RowWorkers.h"
 
 namespace fillfront {

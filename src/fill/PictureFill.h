@@ -35,10 +35,10 @@ namespace fillfront {
 // 4. Each finer level starts from the coarser one: every hole pixel takes
 //    the colour of the coarser pixel over it, and every hole patch the
 //    coarser patch's source, doubled.  Then rounds of search (propagation
-//    and random search, by colour and texture feature: Pyramid.h) and vote
-//    (PatchVote.h: every hole pixel becomes the weighted mean of what the
-//    patches over it say) until the estimate settles or refineRounds are
-//    done.  At the finest level, with nearestAtFinest, one more search and
+//    and random search, by colour and texture feature: TexturePlane.h)
+//    and vote (PatchVote.h: every hole pixel becomes the weighted mean of
+//    what the patches over it say) until the estimate settles or
+//    refineRounds are done.  At the finest level, with nearestAtFinest, one more search and
 //    a vote that takes each pixel from its nearest patch alone.
 // 5. The finest level's hole pixels go into the filled picture.
 //
