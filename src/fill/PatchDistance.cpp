@@ -12,8 +12,6 @@ namespace fillfront {
 
 namespace {
 
-using SsdFunction = std::uint32_t (*)(const TColor*, const TColor*, std::size_t, int, std::uint32_t);
-
 // One pixel at a time, one byte at a time; the sum is checked against the
 // bound after each row, as the wider kernels check it, so that all of them
 // return the same value for the same patches and bound.
@@ -105,7 +103,9 @@ __attribute__((target("avx2"))) std::uint32_t PatchSsdAvx2(const TColor* a, cons
 
 #endif
 
-SsdFunction KernelFunction(DistanceKernel kernel) {
+}  // namespace
+
+SsdKernel KernelFunction(DistanceKernel kernel) {
   switch (kernel) {
     case DistanceKernel::Plain: return PatchSsdPlain;
 #if FILLFRONT_X86_KERNELS
@@ -117,6 +117,8 @@ SsdFunction KernelFunction(DistanceKernel kernel) {
   }
   return nullptr;
 }
+
+namespace {
 
 DistanceKernel WidestKernel() {
   for (DistanceKernel k : {DistanceKernel::Avx2, DistanceKernel::Sse2})
@@ -166,7 +168,8 @@ PatchDistance::PatchDistance(const FillLevel& level, int radius)
     : level_(level),
       side_(2 * radius + 1),
       corner_(static_cast<std::size_t>(radius) * static_cast<std::size_t>(level.width) +
-              static_cast<std::size_t>(radius)) {
+              static_cast<std::size_t>(radius)),
+      ssd_(KernelFunction(ActiveKernel())) {
   const std::size_t n = static_cast<std::size_t>(level.width) * static_cast<std::size_t>(level.height);
   // The kernels read up to seven pixels past a patch row: the padding
   // holds them past the last row.

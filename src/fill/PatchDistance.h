@@ -34,6 +34,10 @@ std::uint32_t PatchSsd(const TColor* a, const TColor* b, std::size_t stride, int
 // The same with the given kernel, which must run here (KernelRuns).
 std::uint32_t PatchSsd(DistanceKernel kernel, const TColor* a, const TColor* b, std::size_t stride,
                        int side, std::uint32_t bound);
+// The kernel itself, to call without choosing it again each time.
+using SsdKernel = std::uint32_t (*)(const TColor* a, const TColor* b, std::size_t stride, int side,
+                                    std::uint32_t bound);
+SsdKernel KernelFunction(DistanceKernel kernel);
 
 // The one distance between patches of a fill level: over the patch's
 // pixels, the sum of the squared differences of the colour's R, G and B
@@ -45,6 +49,7 @@ std::uint32_t PatchSsd(DistanceKernel kernel, const TColor* a, const TColor* b, 
 class PatchDistance {
  public:
   // `level` must outlive the distance; patches are 2 * radius + 1 square.
+  // The kernel is the one active now (ActiveKernel).
   PatchDistance(const FillLevel& level, int radius);
 
   // Copies the hole pixels' features again: after a vote has changed them.
@@ -53,8 +58,8 @@ class PatchDistance {
   // and `source` (indices, y * width + x), both wholly inside the level;
   // above `bound` as soon as it is known to be (PatchSsd).
   std::uint32_t operator()(std::size_t target, std::size_t source, std::uint32_t bound) const {
-    return PatchSsd(features_.data() + target - corner_, features_.data() + source - corner_,
-                    static_cast<std::size_t>(level_.width), side_, bound);
+    return ssd_(features_.data() + target - corner_, features_.data() + source - corner_,
+                static_cast<std::size_t>(level_.width), side_, bound);
   }
 
  private:
@@ -66,6 +71,7 @@ class PatchDistance {
   int side_;
   std::size_t corner_;  // from a patch's centre back to its top-left pixel
   std::vector<TColor> features_;  // per pixel, and kLevelPadding past the last
+  SsdKernel ssd_;
 };
 
 }  // namespace fillfront

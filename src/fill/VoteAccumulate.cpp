@@ -54,11 +54,11 @@ void Accumulate(const FillLevel& level, const PatchSearch& search, const VoteOpt
   const bool weighted = options.kind == VoteKind::Weighted;
   tally.kind = options.kind;
   if (weighted) {
-    tally.sums.assign(tally.pixel.size(), VoteTally::Sums{});
-    tally.nearest.clear();
+    // Every pixel's entry is written below: the last round's need not be
+    // cleared first.
+    tally.sums.resize(tally.pixel.size());
   } else {
-    tally.nearest.assign(tally.pixel.size(), -1);
-    tally.sums.clear();
+    tally.nearest.resize(tally.pixel.size());
   }
   const std::vector<float> weight = weighted ? TargetWeights(search, options.scaleShare) : std::vector<float>{};
   const Rect box = search.TargetBox();
