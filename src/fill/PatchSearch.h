@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "FillLevel.h"
 #include "FillObserver.h"
 #include "OffsetField.h"
 #include "PatchDistance.h"
-#include "FillLevel.h"
 #include "RowWorkers.h"
 
 namespace fillfront {
