@@ -12,8 +12,11 @@
 //
 // Per case and method: PSNR over the hole, SSIM over the hole's bounding
 // box grown by 8 pixels, the texture ratio (mean gradient inside the hole
-// over that in an 8-pixel ring around it), the time of the fill alone and
-// the memory it adds.  fillfront is timed in this process around the fill
+// over that in an 8-pixel ring around it), the centre texture (the same
+// ratio over the hole's middle: its pixels farther from the known picture
+// than 40 % of the deepest one), the edge F1 (Canny edges of the truth and
+// of the fill in the hole, each found within 2 pixels of the other), the
+// time of the fill alone and the memory it adds.  fillfront is timed in this process around the fill
 // command; each peer is a process of its own, timed minus the same run
 // without the fill (PeerRunner.h).  --help lists the options.
 #include <algorithm>
@@ -38,8 +41,8 @@ void PrintHelp() {
       "Usage: fill_bench [options]\n"
       "Fills holes cut into pictures with fillfront and, where installed, G'MIC, OpenCV\n"
       "and (with --resynth) GIMP's Resynthesizer; prints PSNR over the hole, SSIM around\n"
-      "it, the texture ratio, the time of the fill alone and the memory it adds, per\n"
-      "case and per method, as markdown tables.\n"
+      "it, the texture ratio over the hole and over its middle, the edge F1, the time of\n"
+      "the fill alone and the memory it adds, per case and per method, as markdown tables.\n"
       "\n"
       "Cases:\n"
       "  (default)           the small set: 342 x 512 crops of the two sample pictures and\n"

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Canny.h"
+
 namespace fillfront {
 
 namespace {
@@ -115,7 +117,11 @@ double HoleSsim(const Bitmap& filled, const Bitmap& truth, const HoleMask& hole,
   return sum / static_cast<double>(count);
 }
 
-double TextureRatio(const Bitmap& filled, const HoleMask& hole, int ring) {
+namespace {
+
+// The mean gradient of the hole pixels that `counted` marks (a mask like
+// the hole's; all of them when it is null) over that of the ring.
+double TextureRatioOf(const Bitmap& filled, const HoleMask& hole, const HoleMask* counted, int ring) {
   const int w = filled.Width(), h = filled.Height();
   const HoleBox holeBox = BoundsOf(hole);
   if (holeBox.Empty()) return 1.0;
@@ -150,6 +156,7 @@ double TextureRatio(const Bitmap& filled, const HoleMask& hole, int ring) {
   for (int y = 0; y < bh; ++y)
     for (int x = 0; x < bw; ++x) {
       if (hole.At(box.x0 + x, box.y0 + y)) {
+        if (counted != nullptr && !counted->At(box.x0 + x, box.y0 + y)) continue;
         inside += gradient(box.x0 + x, box.y0 + y);
         ++nInside;
       } else if (near[static_cast<std::size_t>(y) * bw + x]) {
@@ -159,6 +166,137 @@ double TextureRatio(const Bitmap& filled, const HoleMask& hole, int ring) {
     }
   if (nInside == 0 || nAround == 0 || around == 0) return 1.0;
   return (inside / static_cast<double>(nInside)) / (around / static_cast<double>(nAround));
+}
+
+// The squared Euclidean distance transform of one line, after Felzenszwalb
+// and Huttenlocher, "Distance transforms of sampled functions" (2012):
+// out[q] = min over p of (q - p)^2 + f[p].
+void LineDistances(const std::vector<double>& f, std::vector<double>& out) {
+  const int n = static_cast<int>(f.size());
+  std::vector<int> v(static_cast<std::size_t>(n));
+  std::vector<double> z(static_cast<std::size_t>(n) + 1);
+  constexpr double kFar = std::numeric_limits<double>::infinity();
+  int k = -1;
+  for (int q = 0; q < n; ++q) {
+    if (f[q] == kFar) continue;
+    for (;;) {
+      if (k < 0) {
+        v[0] = q;
+        z[0] = -kFar;
+        z[1] = kFar;
+        k = 0;
+        break;
+      }
+      const int p = v[k];
+      const double s = ((f[q] + double(q) * q) - (f[p] + double(p) * p)) / (2.0 * (q - p));
+      if (s <= z[k]) {
+        --k;
+        continue;
+      }
+      ++k;
+      v[k] = q;
+      z[k] = s;
+      z[k + 1] = kFar;
+      break;
+    }
+  }
+  out.assign(f.size(), kFar);
+  if (k < 0) return;
+  int j = 0;
+  for (int q = 0; q < n; ++q) {
+    while (z[j + 1] < q) ++j;
+    const double d = q - v[j];
+    out[q] = d * d + f[v[j]];
+  }
+}
+
+}  // namespace
+
+double TextureRatio(const Bitmap& filled, const HoleMask& hole, int ring) {
+  return TextureRatioOf(filled, hole, nullptr, ring);
+}
+
+double CentreTexture(const Bitmap& filled, const HoleMask& hole, double share, int ring) {
+  const HoleBox holeBox = BoundsOf(hole);
+  if (holeBox.Empty()) return 1.0;
+  // The nearest pixel outside the hole lies in the box grown by one: the
+  // frame around the box is all outside.
+  const HoleBox box = Grown(holeBox, 1, hole.width, hole.height);
+  const int bw = box.Width(), bh = box.Height();
+  constexpr double kFar = std::numeric_limits<double>::infinity();
+  std::vector<double> d(static_cast<std::size_t>(bw) * bh), line, out;
+  for (int y = 0; y < bh; ++y)
+    for (int x = 0; x < bw; ++x)
+      d[static_cast<std::size_t>(y) * bw + x] = hole.At(box.x0 + x, box.y0 + y) ? kFar : 0.0;
+  line.resize(static_cast<std::size_t>(bh));
+  for (int x = 0; x < bw; ++x) {
+    for (int y = 0; y < bh; ++y) line[y] = d[static_cast<std::size_t>(y) * bw + x];
+    LineDistances(line, out);
+    for (int y = 0; y < bh; ++y) d[static_cast<std::size_t>(y) * bw + x] = out[y];
+  }
+  line.resize(static_cast<std::size_t>(bw));
+  double deepest = 0;
+  for (int y = 0; y < bh; ++y) {
+    std::copy_n(d.begin() + static_cast<std::ptrdiff_t>(y) * bw, bw, line.begin());
+    LineDistances(line, out);
+    std::copy(out.begin(), out.end(), d.begin() + static_cast<std::ptrdiff_t>(y) * bw);
+    for (double v : out)
+      if (v != kFar) deepest = std::max(deepest, v);
+  }
+  // Squared distances: the threshold squared too.
+  const double limit = share * share * deepest;
+  HoleMask centre{hole.width, hole.height, std::vector<std::uint8_t>(hole.in.size(), 0)};
+  for (int y = 0; y < bh; ++y)
+    for (int x = 0; x < bw; ++x)
+      if (hole.At(box.x0 + x, box.y0 + y) && d[static_cast<std::size_t>(y) * bw + x] > limit)
+        centre.in[static_cast<std::size_t>(box.y0 + y) * hole.width + box.x0 + x] = 1;
+  return TextureRatioOf(filled, hole, &centre, ring);
+}
+
+EdgeScore EdgeF1(const Bitmap& filled, const Bitmap& truth, const HoleMask& hole, int reach) {
+  EdgeScore score;
+  const HoleBox holeBox = BoundsOf(hole);
+  if (holeBox.Empty()) return score;
+  // Room around the hole for the smoothing, the gradients and the reach,
+  // so that the edges near the hole's border are those of the picture.
+  const CannyOptions canny;
+  const int margin = static_cast<int>(std::ceil(3 * canny.sigma)) + 1 + reach + 2;
+  const HoleBox box = Grown(holeBox, margin, filled.Width(), filled.Height());
+  const int bw = box.Width(), bh = box.Height();
+  const auto edgesOf = [&](const Bitmap& b) {
+    GreyPicture grey{bw, bh, Luma(b, box)};
+    return CannyEdges(grey, canny);
+  };
+  const std::vector<std::uint8_t> ours = edgesOf(filled), theirs = edgesOf(truth);
+  const auto inHole = [&](int x, int y) { return hole.At(box.x0 + x, box.y0 + y); };
+  // How many edge pixels of `a` in the hole have one of `b` within reach.
+  const auto matched = [&](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                           long long& count) {
+    long long found = 0;
+    count = 0;
+    for (int y = 0; y < bh; ++y)
+      for (int x = 0; x < bw; ++x) {
+        if (!a[static_cast<std::size_t>(y) * bw + x] || !inHole(x, y)) continue;
+        ++count;
+        bool near = false;
+        for (int dy = -reach; dy <= reach && !near; ++dy)
+          for (int dx = -reach; dx <= reach && !near; ++dx) {
+            const int qx = x + dx, qy = y + dy;
+            near = dx * dx + dy * dy <= reach * reach && qx >= 0 && qy >= 0 && qx < bw && qy < bh &&
+                   b[static_cast<std::size_t>(qy) * bw + qx];
+          }
+        found += near;
+      }
+    return found;
+  };
+  const long long recalled = matched(theirs, ours, score.truthEdges);
+  const long long right = matched(ours, theirs, score.fillEdges);
+  if (score.truthEdges == 0 && score.fillEdges == 0) return score;
+  score.recall = score.truthEdges == 0 ? 0 : static_cast<double>(recalled) / static_cast<double>(score.truthEdges);
+  score.precision = score.fillEdges == 0 ? 0 : static_cast<double>(right) / static_cast<double>(score.fillEdges);
+  const double sum = score.recall + score.precision;
+  score.f1 = sum == 0 ? 0 : 2 * score.recall * score.precision / sum;
+  return score;
 }
 
 }  // namespace fillfront

@@ -50,4 +50,24 @@ double HoleSsim(const Bitmap& filled, const Bitmap& truth, const HoleMask& hole,
 // above for seams and blocks.
 double TextureRatio(const Bitmap& filled, const HoleMask& hole, int ring = 8);
 
+// The texture ratio over the hole's middle: the mean gradient of the hole
+// pixels whose Euclidean distance to the nearest pixel outside the hole
+// (within the picture) is above `share` of the deepest hole pixel's,
+// against the same ring as TextureRatio's.  A smudge left by averaging
+// lies there, where the known picture is farthest.
+double CentreTexture(const Bitmap& filled, const HoleMask& hole, double share = 0.4, int ring = 8);
+
+// How well the fill keeps the truth's edges: Canny edges (Canny.h: sigma
+// 1.2, thresholds 40 and 100 on the luma) of both pictures; a truth edge
+// pixel in the hole is found when the fill has an edge pixel within
+// `reach` pixels (Euclidean) of it, and a fill edge pixel in the hole is
+// right when the truth has one that near (in or out of the hole).  The F1
+// score of the two shares: a blur loses the first, a jumble the second.
+// 1 when neither picture has an edge in the hole, 0 when only one has.
+struct EdgeScore {
+  double recall = 1, precision = 1, f1 = 1;
+  long long truthEdges = 0, fillEdges = 0;
+};
+EdgeScore EdgeF1(const Bitmap& filled, const Bitmap& truth, const HoleMask& hole, int reach = 2);
+
 }  // namespace fillfront

@@ -22,14 +22,21 @@ namespace {
 struct Score {
   PeerStatus status = PeerStatus::NotRun;
   std::string note;
-  double psnr = 0, ssim = 0, texture = 0, seconds = 0, extraMb = 0;
+  double psnr = 0, ssim = 0, texture = 0, centreTexture = 0, edgeF1 = 0, seconds = 0, extraMb = 0;
   bool Ok() const { return status == PeerStatus::Ok; }
 };
 
 Score Measure(const Bitmap& filled, const Bitmap& truth, const HoleMask& hole, double seconds,
               double extraMb) {
-  return {PeerStatus::Ok, "", HolePsnr(filled, truth, hole), HoleSsim(filled, truth, hole),
-          TextureRatio(filled, hole), seconds, extraMb};
+  return {PeerStatus::Ok,
+          "",
+          HolePsnr(filled, truth, hole),
+          HoleSsim(filled, truth, hole),
+          TextureRatio(filled, hole),
+          CentreTexture(filled, hole),
+          EdgeF1(filled, truth, hole).f1,
+          seconds,
+          extraMb};
 }
 
 double Median(std::vector<double> v) {
@@ -86,9 +93,10 @@ void PrintScoreRow(const Case& c, double holePercent, const std::string& method,
   std::printf("| %s | %dx%d | %.1f %% | %s |", c.name.c_str(), c.truth.Width(), c.truth.Height(), holePercent,
               method.c_str());
   if (s.Ok())
-    std::printf(" %.2f | %.3f | %.2f | %.3f | %s |\n", s.psnr, s.ssim, s.texture, s.seconds, s.note.c_str());
+    std::printf(" %.2f | %.3f | %.2f | %.2f | %.2f | %.3f | %s |\n", s.psnr, s.ssim, s.texture, s.centreTexture,
+                s.edgeF1, s.seconds, s.note.c_str());
   else
-    std::printf(" %s | | | | |\n", StatusText(s).c_str());
+    std::printf(" %s | | | | | | |\n", StatusText(s).c_str());
   std::fflush(stdout);
 }
 
@@ -112,8 +120,9 @@ SetResult RunSet(const std::vector<Case>& cases, const std::vector<Peer>& peers,
     sheet = Bitmap(columns * (o.tile + 4), static_cast<int>(cases.size()) * (o.tile + 4), kWhite);
 
   std::set<std::string> warmed;
-  std::printf("| case | picture | hole | method | PSNR (dB) | SSIM | texture | fill time (s) | memory added |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("| case | picture | hole | method | PSNR (dB) | SSIM | texture | centre texture | edge F1 | "
+              "fill time (s) | memory added |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     Ours f = FillWithFillfront(c, o.fill, o.repeat, i == 0 && !o.animation.empty());
@@ -223,17 +232,18 @@ void PrintSummary(const SetResult& r, const std::vector<Case>& cases) {
     if (cases[i].twelveMp) twelve.push_back(i);
 
   std::printf("\n| method | cases | PSNR mean (dB) | PSNR >= G'MIC's | SSIM mean | texture ratio mean | "
+              "centre texture mean | edge F1 mean | "
               "fill time median (s) | memory added median (MB) |");
   for (std::size_t i : twelve) std::printf(" %s (s) |", cases[i].name.c_str());
   if (gmic != r.scores.end()) std::printf(" speed-up over G'MIC (ratio of medians) |");
-  std::printf("\n|---|---|---|---|---|---|---|---|");
+  std::printf("\n|---|---|---|---|---|---|---|---|---|---|");
   for (std::size_t k = 0; k < twelve.size(); ++k) std::printf("---|");
   if (gmic != r.scores.end()) std::printf("---|");
   std::printf("\n");
 
   auto row = [&](const std::string& label, const std::string& m, const std::vector<std::size_t>& subset) {
     const std::vector<Score>& scores = r.scores.at(m);
-    std::vector<double> psnr, ssim, texture, seconds, memory, ownTimes, gmicTimes;
+    std::vector<double> psnr, ssim, texture, centre, edges, seconds, memory, ownTimes, gmicTimes;
     int atLeastGmic = 0, compared = 0;
     for (std::size_t i : subset) {
       const Score& s = scores[i];
@@ -241,6 +251,8 @@ void PrintSummary(const SetResult& r, const std::vector<Case>& cases) {
       psnr.push_back(s.psnr);
       ssim.push_back(s.ssim);
       texture.push_back(s.texture);
+      centre.push_back(s.centreTexture);
+      edges.push_back(s.edgeF1);
       seconds.push_back(s.seconds);
       memory.push_back(s.extraMb);
       if (gmic != r.scores.end() && gmic->second[i].Ok()) {
@@ -253,13 +265,14 @@ void PrintSummary(const SetResult& r, const std::vector<Case>& cases) {
     std::string count = std::to_string(psnr.size());
     if (psnr.size() != subset.size()) count += " of " + std::to_string(subset.size());
     if (psnr.empty()) {
-      std::printf("| %s | %s | | | | | | |", label.c_str(), count.c_str());
+      std::printf("| %s | %s | | | | | | | | |", label.c_str(), count.c_str());
     } else {
       const std::string versus = gmic == r.scores.end() || m == kGmic
                                      ? "–"
                                      : std::to_string(atLeastGmic) + " of " + std::to_string(compared);
-      std::printf("| %s | %s | %.2f | %s | %.3f | %.2f | %.3f | %.1f |", label.c_str(), count.c_str(), Mean(psnr),
-                  versus.c_str(), Mean(ssim), Mean(texture), Median(seconds), Median(memory));
+      std::printf("| %s | %s | %.2f | %s | %.3f | %.2f | %.2f | %.2f | %.3f | %.1f |", label.c_str(),
+                  count.c_str(), Mean(psnr), versus.c_str(), Mean(ssim), Mean(texture), Mean(centre),
+                  Mean(edges), Median(seconds), Median(memory));
     }
     for (std::size_t i : twelve)
       std::printf(" %s |", std::find(subset.begin(), subset.end(), i) == subset.end() ? "–" : TimeCell(scores[i]).c_str());

@@ -72,7 +72,7 @@ struct FillSettings {
 // Called on the thread that called FillHoles, some tens of times a second
 // while the fill runs.  Returning false stops the fill: FillHoles then
 // throws FillError with FillErrorCode::Stopped.
-using FillObserver = std::function<bool(double share)>;
+using ProgressCallback = std::function<bool(double share)>;
 
 enum class FillErrorCode {
   InvalidArgument,  // a view without pixels, of another size, or a setting out of range
@@ -98,6 +98,6 @@ class FillError : public std::runtime_error {
 // hole is the picture's own.  Throws FillError as above; nothing else
 // (std::bad_alloc becomes FillErrorCode::OutOfMemory).
 Image FillHoles(const ImageRef& picture, const MaskRef& mask, const FillSettings& settings = {},
-                const FillObserver& observer = {});
+                const ProgressCallback& progress = {});
 
 }  // namespace fillfront

@@ -99,6 +99,15 @@ constexpr int kBlock = 2 * kLanes;
 // padding) for candidates it then ignores.
 constexpr int kPlanePadding = kBlock + 2 * kFillPatchRadius;
 
+// On x86 RowDistances is built three times, for AVX-512, AVX2 and the
+// machine's base, and the loader picks the widest that runs; elsewhere
+// once, for the base.
+#if defined(__x86_64__) || defined(__i386__)
+#define FILLFRONT_WIDEST_VECTORS __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define FILLFRONT_WIDEST_VECTORS
+#endif
+
 // The distances of the candidate centres (x0 + i, y) for i < n to the
 // target, each summed over the target's known pixels in their order.  Each
 // candidate's sum keeps that order, so the result does not depend on how
@@ -106,7 +115,7 @@ constexpr int kPlanePadding = kBlock + 2 * kFillPatchRadius;
 // `bound` stops early and reports infinity: sums only grow, so none of its
 // candidates could come under the bound.  `out` has room for n rounded up
 // to a whole block.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void RowDistances(
+FILLFRONT_WIDEST_VECTORS void RowDistances(
     const float* L, const float* A, const float* B, int stride, const TargetPixel* target,
     int targetCount, int x0, int y, int n, float bound, float* out) {
   constexpr int kCheckEvery = 8;
@@ -171,7 +180,8 @@ class Filler {
   bool HasSourcePatch() const { return anyValid_; }
   bool HasHole() const { return remaining_ > 0; }
 
-  void Run(FillRecord& record, const FillProgress& progress);
+  // False when the observer asked it to stop.
+  bool Run(FillRecord& record, FillObserver& observer);
 
  private:
   std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * w_ + x; }
@@ -441,7 +451,7 @@ int Filler::Copy(int px, int py, const Best& sources, float confidence, std::int
   return filled;
 }
 
-void Filler::Run(FillRecord& record, const FillProgress& progress) {
+bool Filler::Run(FillRecord& record, FillObserver& observer) {
   record.before = result_;
   record.steps.clear();
   record.width = w_;
@@ -494,26 +504,46 @@ void Filler::Run(FillRecord& record, const FillProgress& progress) {
       compactAt_ = std::max<std::size_t>(4096, 4 * heap_.size());
     }
 
-    if (progress)
-      progress(Rect{std::max(0, top.x - kR), std::max(0, top.y - kR), std::min(w_, top.x + kR + 1),
-                    std::min(h_, top.y + kR + 1)});
+    observer.PictureChanged(Rect{std::max(0, top.x - kR), std::max(0, top.y - kR),
+                                 std::min(w_, top.x + kR + 1), std::min(h_, top.y + kR + 1)});
+    if (observer.StopRequested()) return false;
   }
   record.after = result_;
+  return true;
 }
+
+// The observer of a fill that reports to a progress function.
+class ProgressObserver : public FillObserver {
+ public:
+  explicit ProgressObserver(const FillProgress& progress) : progress_(progress) {}
+  bool WatchesPicture() const override { return static_cast<bool>(progress_); }
+  void PictureChanged(const Rect& changed) override {
+    if (progress_) progress_(changed);
+  }
+
+ private:
+  const FillProgress& progress_;
+};
 
 }  // namespace
 
 FillOutcome ExemplarFill(Bitmap& result, const std::vector<std::uint8_t>& hole, int width,
                          int height, Grid& grid, int W, int H, FillRecord& record,
-                         const FillOptions& options, const FillProgress& progress) {
+                         const FillOptions& options, FillObserver& observer) {
   if (width < 0 || height < 0 || width > result.Width() || height > result.Height() ||
       width > W || height > H || W > grid.Width() || H > grid.Height() ||
       hole.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     throw std::invalid_argument("fill area larger than the bitmap, the grid or the hole mask");
   Filler filler(result, hole, width, height, grid, W, H, options);
   if (filler.HasHole() && !filler.HasSourcePatch()) return FillOutcome::NoSourcePatch;
-  filler.Run(record, progress);
-  return FillOutcome::Filled;
+  return filler.Run(record, observer) ? FillOutcome::Filled : FillOutcome::Stopped;
+}
+
+FillOutcome ExemplarFill(Bitmap& result, const std::vector<std::uint8_t>& hole, int width,
+                         int height, Grid& grid, int W, int H, FillRecord& record,
+                         const FillOptions& options, const FillProgress& progress) {
+  ProgressObserver observer(progress);
+  return ExemplarFill(result, hole, width, height, grid, W, H, record, options, observer);
 }
 
 }  // namespace fillfront

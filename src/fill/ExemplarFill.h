@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "FillObserver.h"
 #include "grid/Grid.h"
 #include "grid/Workspace.h"
 #include "platform/Bitmap.h"
@@ -103,7 +104,7 @@ struct FillOptions {
   // The share of the hole's patches whose distance sets the scale of the
   // vote's weights (PatchVote.h): smaller gives sharper weights.
   double voteShare = 0.75;
-  // The weight of the texture feature in patch distances (Pyramid.h's
+  // The weight of the texture feature in patch distances (TexturePlane.h's
   // SetTexture); 0 leaves it out.
   double textureGain = 4.0;
   // Once the finest level has settled, one more search and a vote that
@@ -117,7 +118,7 @@ struct FillOptions {
 enum class FillOutcome {
   Filled,         // every pixel of the hole is filled
   NoSourcePatch,  // no 9 x 9 patch lies wholly in Φ: nothing was changed
-  Stopped,        // asked to stop while it ran (PictureFill.h): nothing was changed
+  Stopped,        // asked to stop while it ran (FillObserver.h)
 };
 
 // Called after each placed patch with the rectangle of the bitmap that it
@@ -132,5 +133,11 @@ using FillProgress = std::function<void(const Rect& changed)>;
 FillOutcome ExemplarFill(Bitmap& result, const std::vector<std::uint8_t>& hole, int width,
                          int height, Grid& grid, int W, int H, FillRecord& record,
                          const FillOptions& options = {}, const FillProgress& progress = {});
+// The same, heard by `observer`: it hears each placed patch's rectangle,
+// and is asked after each whether to stop; a fill stopped so ends with
+// Stopped, the bitmap, the grid and `record` holding a fill part-way.
+FillOutcome ExemplarFill(Bitmap& result, const std::vector<std::uint8_t>& hole, int width,
+                         int height, Grid& grid, int W, int H, FillRecord& record,
+                         const FillOptions& options, FillObserver& observer);
 
 }  // namespace fillfront

@@ -81,6 +81,11 @@ void RunFill(FillJob& job, const FillOptions& options, const PictureProgress& pr
                                    job.filled, job.record, options, progress, control);
 }
 
+void RunFill(FillJob& job, const FillOptions& options, FillObserver& observer) {
+  job.outcome = FillPictureInParts(*job.source, job.removed->hole, job.removed->holeBox,
+                                   job.filled, job.record, options, observer);
+}
+
 Rect ShowFilledInView(Workspace& ws, const Bitmap& filled, Rect r) {
   Bitmap& view = ws.Image2.GetCanvas().GetBitmap();
   const RemovedRegion* removed = ws.removed ? &*ws.removed : nullptr;
@@ -127,15 +132,34 @@ void FinishFill(Workspace& ws, Host& host, FillJob& job) {
   host.ShowMessage(kFillDoneMessage);
 }
 
+namespace {
+
+// Hears a fill for the result view: the view shows its part of the filled
+// picture as the fill goes, and each change within it is reported.
+class ViewObserver : public FillObserver {
+ public:
+  ViewObserver(Workspace& ws, const FillJob& job, const FillProgress& progress)
+      : ws_(ws), job_(job), progress_(progress) {}
+  bool WatchesPicture() const override { return static_cast<bool>(progress_); }
+  void PictureChanged(const Rect& changed) override {
+    if (!progress_) return;
+    const Rect r = ShowFilledInView(ws_, job_.filled, changed);
+    if (!r.Empty()) progress_(r);
+  }
+
+ private:
+  Workspace& ws_;
+  const FillJob& job_;
+  const FillProgress& progress_;
+};
+
+}  // namespace
+
 void FillHole(Workspace& ws, Host& host, const FillOptions& options, const FillProgress& progress) {
   std::optional<FillJob> job = PrepareFill(ws, host);
   if (!job) return;
-  // The result view shows its part of the fill as it goes.
-  const PictureProgress shown = [&](const Rect& changed) {
-    const Rect r = ShowFilledInView(ws, job->filled, changed);
-    if (!r.Empty()) progress(r);
-  };
-  RunFill(*job, options, progress ? shown : PictureProgress{});
+  ViewObserver shown(ws, *job, progress);
+  RunFill(*job, options, shown);
   FinishFill(ws, host, *job);
 }
 

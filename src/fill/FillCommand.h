@@ -54,6 +54,8 @@ struct FillJob {
 std::optional<FillJob> PrepareFill(Workspace& ws, Host& host);
 void RunFill(FillJob& job, const FillOptions& options = {}, const PictureProgress& progress = {},
              FillControl* control = nullptr);
+// The same, heard by `observer` (FillObserver.h).
+void RunFill(FillJob& job, const FillOptions& options, FillObserver& observer);
 void FinishFill(Workspace& ws, Host& host, FillJob& job);
 
 // Copies the pixels of `from` within r that the hole (holeWidth pixels a

@@ -30,7 +30,7 @@ constexpr std::chrono::milliseconds kObserverInterval{40};
 
 // Runs the fill on a thread of its own while this one tells the observer
 // how far it has come, and asks it to stop when the observer says so.
-FillOutcome RunObserved(const FillObserver& observer, FillControl& control,
+FillOutcome RunObserved(const ProgressCallback& observer, FillControl& control,
                         const std::function<FillOutcome()>& fill) {
   std::packaged_task<FillOutcome()> task(fill);
   std::future<FillOutcome> done = task.get_future();
@@ -65,12 +65,12 @@ FillOutcome RunObserved(const FillObserver& observer, FillControl& control,
 }  // namespace
 
 Bitmap FillMaskedPicture(const Bitmap& picture, std::vector<std::uint8_t> hole,
-                         const FillSettings& settings, const FillObserver& observer) {
+                         const FillSettings& settings, const ProgressCallback& observer) {
   return FillMaskedPicture(picture, std::move(hole), settings, observer, FillOptions{});
 }
 
 Bitmap FillMaskedPicture(const Bitmap& picture, std::vector<std::uint8_t> hole,
-                         const FillSettings& settings, const FillObserver& observer,
+                         const FillSettings& settings, const ProgressCallback& observer,
                          const FillOptions& base) {
   const int width = picture.Width();
   const int height = picture.Height();
@@ -108,7 +108,7 @@ Bitmap FillMaskedPicture(const Bitmap& picture, std::vector<std::uint8_t> hole,
 }
 
 Image FillHoles(const ImageRef& picture, const MaskRef& mask, const FillSettings& settings,
-                const FillObserver& observer) {
+                const ProgressCallback& observer) {
   if (picture.data == nullptr || picture.width <= 0 || picture.height <= 0)
     Invalid("The picture has no pixels");
   if (picture.channels != 3 && picture.channels != 4)

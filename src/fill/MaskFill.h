@@ -14,11 +14,11 @@ namespace fillfront {
 // errors are the library's FillError.  FillHoles converts its views and
 // calls this; the batch tool's --inpaint calls it on the pictures it reads.
 Bitmap FillMaskedPicture(const Bitmap& picture, std::vector<std::uint8_t> hole,
-                         const FillSettings& settings = {}, const FillObserver& observer = {});
+                         const FillSettings& settings = {}, const ProgressCallback& observer = {});
 // The same with the fill's own options as a start (the settings' threads
 // replace theirs): for the benchmarks that try them.
 Bitmap FillMaskedPicture(const Bitmap& picture, std::vector<std::uint8_t> hole,
-                         const FillSettings& settings, const FillObserver& observer,
+                         const FillSettings& settings, const ProgressCallback& observer,
                          const FillOptions& base);
 
 }  // namespace fillfront

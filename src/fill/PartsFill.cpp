@@ -1,10 +1,7 @@
 #include "PartsFill.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <numeric>
-#include <thread>
 
 #include "FillCommand.h"
 
@@ -118,16 +115,53 @@ std::vector<Rect> HoleParts(const std::vector<std::uint8_t>& hole, int width, in
   return pieces;
 }
 
+namespace {
+
+// Hears one part's fill for the whole: its picture reaches the whole
+// picture as it changes, its share of the work is weighed by its share of
+// the hole, and the whole's observer decides when to stop.
+class PartObserver : public FillObserver {
+ public:
+  PartObserver(FillObserver& whole, const Bitmap& part, Bitmap& filled,
+               const std::vector<std::uint8_t>& hole, const Rect& box, double done,
+               double share)
+      : whole_(whole), part_(part), filled_(filled), hole_(hole), box_(box), done_(done),
+        share_(share) {}
+  bool WatchesPicture() const override { return whole_.WatchesPicture(); }
+  void PictureChanged(const Rect& r) override {
+    const Rect in{std::max(r.left, box_.left), std::max(r.top, box_.top),
+                  std::min(r.right, box_.right), std::min(r.bottom, box_.bottom)};
+    if (in.Empty()) return;
+    CopyHolePixels(part_, filled_, hole_, filled_.Width(), in);
+    whole_.PictureChanged(in);
+  }
+  void Planned(int levels) override { whole_.Planned(levels); }
+  void LevelBegun(int level) override { whole_.LevelBegun(level); }
+  void Advanced(int permille) override {
+    whole_.Advanced(static_cast<int>(1000.0 * done_ + share_ * permille));
+  }
+  bool StopRequested() const override { return whole_.StopRequested(); }
+
+ private:
+  FillObserver& whole_;
+  const Bitmap& part_;
+  Bitmap& filled_;
+  const std::vector<std::uint8_t>& hole_;
+  Rect box_;
+  double done_;   // the share of the hole in the parts before, 0 to 1
+  double share_;  // this part's share of the hole
+};
+
+}  // namespace
+
 FillOutcome FillPictureInParts(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
                                const Rect& within, Bitmap& filled, FillRecord& record,
-                               const FillOptions& options, const PictureProgress& progress,
-                               FillControl* control) {
+                               const FillOptions& options, FillObserver& observer) {
   const int W = picture.Width(), H = picture.Height();
   if (hole.size() != static_cast<std::size_t>(W) * static_cast<std::size_t>(H))
-    return FillPicture(picture, hole, within, filled, record, options, progress, control);
+    return FillPicture(picture, hole, within, filled, record, options, observer);
   const std::vector<Rect> parts = HoleParts(hole, W, H, within, options);
-  if (parts.size() <= 1)
-    return FillPicture(picture, hole, within, filled, record, options, progress, control);
+  if (parts.size() <= 1) return FillPicture(picture, hole, within, filled, record, options, observer);
 
   std::vector<long long> pixels;
   for (const Rect& p : parts) pixels.push_back(PixelsIn(hole, W, p));
@@ -138,58 +172,30 @@ FillOutcome FillPictureInParts(const Bitmap& picture, const std::vector<std::uin
   long long largestPixels = -1;
   Bitmap part;
   for (std::size_t k = 0; k < parts.size(); ++k) {
-    const Rect& box = parts[k];
-    // What the part fills reaches the whole picture as it goes.
-    const PictureProgress shown = [&](const Rect& r) {
-      const Rect in{std::max(r.left, box.left), std::max(r.top, box.top),
-                    std::min(r.right, box.right), std::min(r.bottom, box.bottom)};
-      if (in.Empty()) return;
-      CopyHolePixels(part, filled, hole, W, in);
-      progress(in);
-    };
-    // The part's own control; the caller's stop reaches it and its
-    // progress, weighed by the part's share of the hole, the caller.
-    FillControl partControl;
-    std::atomic<bool> partEnded{false};
-    std::thread forward;
-    if (control != nullptr) {
-      forward = std::thread([&, k] {
-        for (;;) {
-          const bool ended = partEnded.load();
-          if (control->stop.load()) partControl.stop = true;
-          control->level = partControl.level.load();
-          control->levels = partControl.levels.load();
-          control->permille = static_cast<int>(
-              (1000.0 * done + static_cast<double>(pixels[k]) * partControl.permille.load()) / total);
-          if (ended) return;
-          std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-      });
-    }
+    const double share = static_cast<double>(pixels[k]) / total;
+    PartObserver heard(observer, part, filled, hole, parts[k], done, share);
     FillRecord partRecord;
-    FillOutcome outcome = FillOutcome::Filled;
-    try {
-      outcome = FillPicture(picture, hole, box, part, partRecord, options,
-                            progress ? shown : PictureProgress{},
-                            control != nullptr ? &partControl : nullptr);
-    } catch (...) {
-      partEnded = true;
-      if (forward.joinable()) forward.join();
-      throw;
-    }
-    partEnded = true;
-    if (forward.joinable()) forward.join();
+    const FillOutcome outcome =
+        FillPicture(picture, hole, parts[k], part, partRecord, options, heard);
     if (outcome != FillOutcome::Filled) return outcome;
-    CopyHolePixels(part, filled, hole, W, box);
-    done += static_cast<double>(pixels[k]);
+    CopyHolePixels(part, filled, hole, W, parts[k]);
+    done += share;
     if (pixels[k] > largestPixels) {
       largestPixels = pixels[k];
       largest = std::move(partRecord);
     }
   }
-  if (control != nullptr) control->permille = 1000;
+  observer.Advanced(1000);
   record = std::move(largest);
   return FillOutcome::Filled;
+}
+
+FillOutcome FillPictureInParts(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
+                               const Rect& within, Bitmap& filled, FillRecord& record,
+                               const FillOptions& options, const PictureProgress& progress,
+                               FillControl* control) {
+  ControlObserver observer(progress, control);
+  return FillPictureInParts(picture, hole, within, filled, record, options, observer);
 }
 
 }  // namespace fillfront

@@ -25,10 +25,14 @@ std::vector<Rect> HoleParts(const std::vector<std::uint8_t>& hole, int width, in
 
 // FillPicture over the parts: the same arguments and outcomes.  With one
 // part it is FillPicture itself.  With more, `record` is the record of the
-// part with the most hole pixels; the control's level and levels are the
-// running part's, its share that of the whole; a stop ends the whole fill;
-// a part without a source patch ends it with NoSourcePatch and nothing
-// changed.
+// part with the most hole pixels; the observer hears each part's levels as
+// they are planned and begun, the share done of the whole, and the picture
+// as it changes; a stop ends the whole fill; a part without a source patch
+// ends it with NoSourcePatch and nothing changed.
+FillOutcome FillPictureInParts(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
+                               const Rect& within, Bitmap& filled, FillRecord& record,
+                               const FillOptions& options, FillObserver& observer);
+// The same with a progress function and a control (PictureFill.h).
 FillOutcome FillPictureInParts(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
                                const Rect& within, Bitmap& filled, FillRecord& record,
                                const FillOptions& options = {},

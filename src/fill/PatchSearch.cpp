@@ -1,7 +1,5 @@
 #include "PatchSearch.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <limits>
 
@@ -36,86 +34,8 @@ constexpr std::uint8_t kTarget = 2;
 
 }  // namespace
 
-namespace {
-
-std::uint32_t PatchSsdSse2(const TColor* a, const TColor* b, std::size_t stride, int side,
-                           std::uint32_t bound) {
-  const __m128i zero = _mm_setzero_si128();
-  const int chunks = (side + 3) / 4;
-  const int tail = side - 4 * (chunks - 1);  // pixels of the last chunk that count
-  const __m128i tailMask = _mm_set_epi32(tail > 3 ? -1 : 0, tail > 2 ? -1 : 0, tail > 1 ? -1 : 0, -1);
-  __m128i sum = zero;
-  for (int row = 0; row < side; ++row) {
-    const TColor* pa = a + row * stride;
-    const TColor* pb = b + row * stride;
-    for (int k = 0; k < chunks; ++k) {
-      __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + 4 * k));
-      __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + 4 * k));
-      if (k == chunks - 1) {
-        va = _mm_and_si128(va, tailMask);
-        vb = _mm_and_si128(vb, tailMask);
-      }
-      const __m128i dlo = _mm_sub_epi16(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
-      const __m128i dhi = _mm_sub_epi16(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
-      sum = _mm_add_epi32(sum, _mm_add_epi32(_mm_madd_epi16(dlo, dlo), _mm_madd_epi16(dhi, dhi)));
-    }
-    __m128i total = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
-    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(2, 3, 0, 1)));
-    const auto partial = static_cast<std::uint32_t>(_mm_cvtsi128_si32(total));
-    if (partial > bound || row == side - 1) return partial;
-  }
-  return 0;
-}
-
-// The same sums, eight pixels at a time (a ninth, where the side has one,
-// through the narrower registers).
-__attribute__((target("avx2"))) std::uint32_t PatchSsdAvx2(const TColor* a, const TColor* b,
-                                                           std::size_t stride, int side,
-                                                           std::uint32_t bound) {
-  const int wide = std::min(side, 8);
-  const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(wide), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-  const __m128i lastMask = _mm_set_epi32(0, 0, 0, -1);
-  __m256i sum = _mm256_setzero_si256();
-  __m128i extra = _mm_setzero_si128();
-  for (int row = 0; row < side; ++row) {
-    const TColor* pa = a + row * stride;
-    const TColor* pb = b + row * stride;
-    const __m256i va = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa)), mask);
-    const __m256i vb = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb)), mask);
-    const __m256i dlo = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(va)),
-                                         _mm256_cvtepu8_epi16(_mm256_castsi256_si128(vb)));
-    const __m256i dhi = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(va, 1)),
-                                         _mm256_cvtepu8_epi16(_mm256_extracti128_si256(vb, 1)));
-    sum = _mm256_add_epi32(sum, _mm256_add_epi32(_mm256_madd_epi16(dlo, dlo), _mm256_madd_epi16(dhi, dhi)));
-    if (side > 8) {
-      const __m128i ea = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + 8)), lastMask);
-      const __m128i eb = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + 8)), lastMask);
-      const __m128i d = _mm_sub_epi16(_mm_cvtepu8_epi16(ea), _mm_cvtepu8_epi16(eb));
-      extra = _mm_add_epi32(extra, _mm_madd_epi16(d, d));
-    }
-    __m128i total = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
-    total = _mm_add_epi32(total, extra);
-    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(1, 0, 3, 2)));
-    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(2, 3, 0, 1)));
-    const auto partial = static_cast<std::uint32_t>(_mm_cvtsi128_si32(total));
-    if (partial > bound || row == side - 1) return partial;
-  }
-  return 0;
-}
-
-using SsdFunction = std::uint32_t (*)(const TColor*, const TColor*, std::size_t, int, std::uint32_t);
-
-// Integer sums: both give the same value on every machine.
-const SsdFunction kSsd = __builtin_cpu_supports("avx2") ? PatchSsdAvx2 : PatchSsdSse2;
-
-}  // namespace
-
-std::uint32_t PatchSsd(const TColor* a, const TColor* b, std::size_t stride, int side,
-                       std::uint32_t bound) {
-  return kSsd(a, b, stride, side, bound);
-}
-
-PatchSearch::PatchSearch(const FillLevel& level, int radius) : level_(level), radius_(radius) {
+PatchSearch::PatchSearch(const FillLevel& level, int radius)
+    : level_(level), radius_(radius), patchDistance_(level, radius) {
   const int w = level.width, h = level.height, side = 2 * radius + 1;
   valid_.assign(static_cast<std::size_t>(w) * h, 0);
   if (w < side || h < side) return;
@@ -175,10 +95,7 @@ std::uint32_t PatchSearch::DistanceOf(int x, int y) const {
 }
 
 std::uint32_t PatchSearch::Distance(int tx, int ty, std::int32_t source, std::uint32_t bound) const {
-  const std::size_t w = static_cast<std::size_t>(level_.width);
-  const std::size_t s = static_cast<std::size_t>(source) - radius_ * w - radius_;
-  return PatchSsd(level_.colours.data() + level_.Index(tx - radius_, ty - radius_),
-                  level_.colours.data() + s, w, 2 * radius_ + 1, bound);
+  return patchDistance_(level_.Index(tx, ty), static_cast<std::size_t>(source), bound);
 }
 
 void PatchSearch::SeedRandom(std::uint64_t seed) {
@@ -188,7 +105,7 @@ void PatchSearch::SeedRandom(std::uint64_t seed) {
     if (s >= 0) s = sources_[random.Below(sources_.size())];
 }
 
-void PatchSearch::SeedWith(const std::vector<Point>& offsets, std::uint64_t seed) {
+void PatchSearch::SeedWith(const OffsetField& offsets, std::uint64_t seed) {
   if (sources_.empty()) return;
   Random random{seed};
   const int w = level_.width, h = level_.height;
@@ -196,7 +113,7 @@ void PatchSearch::SeedWith(const std::vector<Point>& offsets, std::uint64_t seed
     for (int x = tx0_; x < tx0_ + tw_; ++x) {
       std::int32_t& s = field_[Slot(x, y)];
       if (s < 0) continue;
-      const Point o = offsets[level_.Index(x, y)];
+      const Point o = offsets.At(x, y);
       const int sx = x + o.x, sy = y + o.y;
       const bool proposed = (o.x != 0 || o.y != 0) && sx >= radius_ && sy >= radius_ &&
                             sx < w - radius_ && sy < h - radius_ && valid_[level_.Index(sx, sy)];
@@ -205,20 +122,20 @@ void PatchSearch::SeedWith(const std::vector<Point>& offsets, std::uint64_t seed
     }
 }
 
-void PatchSearch::SeedFrom(const PatchSearch& coarser, std::uint64_t seed) {
+void PatchSearch::SeedFrom(const OffsetField& coarser, std::uint64_t seed) {
   if (sources_.empty()) return;
   Random random{seed};
   const int w = level_.width, h = level_.height;
-  const int cw = coarser.level_.width;
   for (int y = ty0_; y < ty0_ + th_; ++y)
     for (int x = tx0_; x < tx0_ + tw_; ++x) {
       std::int32_t& s = field_[Slot(x, y)];
       if (s < 0) continue;
       const int px = x / 2, py = y / 2;
-      const std::int32_t parent = coarser.SourceOf(px, py);
+      const Point parent =
+          px < coarser.width && py < coarser.height ? coarser.At(px, py) : Point{0, 0};
       std::int32_t chosen = -1;
-      if (parent >= 0) {
-        const int sx = x + 2 * (parent % cw - px), sy = y + 2 * (parent / cw - py);
+      if (parent.x != 0 || parent.y != 0) {
+        const int sx = x + 2 * parent.x, sy = y + 2 * parent.y;
         if (sx >= radius_ && sy >= radius_ && sx < w - radius_ && sy < h - radius_ &&
             valid_[level_.Index(sx, sy)])
           chosen = static_cast<std::int32_t>(level_.Index(sx, sy));
@@ -229,6 +146,7 @@ void PatchSearch::SeedFrom(const PatchSearch& coarser, std::uint64_t seed) {
 
 void PatchSearch::Refresh(RowWorkers& workers) {
   if (sources_.empty()) return;
+  patchDistance_.TakeHole();
   workers.Reduce<int>(
       ty0_, ty0_ + th_, 0,
       [&](int y, int&, std::vector<float>&) {
@@ -292,7 +210,7 @@ void PatchSearch::Pass(int band, bool forwards, std::uint64_t seed) {
 }
 
 void PatchSearch::Improve(int passes, std::uint64_t seed, RowWorkers& workers,
-                          const std::atomic<bool>* stop) {
+                          const FillObserver* observer) {
   if (sources_.empty() || targetCount_ == 0) return;
   const int bands = (th_ + kSearchBandRows - 1) / kSearchBandRows;
   for (int pass = 0; pass < passes; ++pass) {
@@ -303,12 +221,23 @@ void PatchSearch::Improve(int passes, std::uint64_t seed, RowWorkers& workers,
       workers.Reduce<int>(
           0, count, 0,
           [&](int k, int&, std::vector<float>&) {
-            if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
+            if (observer != nullptr && observer->StopRequested()) return;
             Pass(2 * k + parity, forwards, passSeed);
           },
           [](int, int) { return 0; }, 1);
     }
   }
+}
+
+OffsetField PatchSearch::Offsets() const {
+  OffsetField field(level_.width, level_.height);
+  const int w = level_.width;
+  for (int y = ty0_; y < ty0_ + th_; ++y)
+    for (int x = tx0_; x < tx0_ + tw_; ++x) {
+      const std::int32_t s = field_[Slot(x, y)];
+      if (s >= 0) field.offset[field.Index(x, y)] = Point{s % w - x, s / w - y};
+    }
+  return field;
 }
 
 std::vector<std::uint32_t> PatchSearch::TargetDistances() const {

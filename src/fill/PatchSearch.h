@@ -1,9 +1,11 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
-#include "Pyramid.h"
+#include "FillLevel.h"
+#include "FillObserver.h"
+#include "OffsetField.h"
+#include "PatchDistance.h"
 #include "RowWorkers.h"
 
 namespace fillfront {
@@ -15,9 +17,9 @@ namespace fillfront {
 // A patch is the square of side 2 * radius + 1 around its centre; only
 // centres whose patch lies wholly inside the level count.  Targets are the
 // centres whose patch holds a hole pixel; sources those whose patch holds
-// none.  The distance of two patches is the sum, over their pixels, of the
-// squared differences of R, G, B and the texture feature (PatchSsd; a hole
-// pixel counts with its current estimate).  Every target keeps one source: its nearest found so far.
+// none.  Patches are compared by the level's patch distance
+// (PatchDistance.h).  Every target keeps one source: its nearest found so
+// far.
 //
 // A pass visits the targets in rows, forwards (left to right, top to
 // bottom) on even passes and backwards on odd ones.  Each target tries the
@@ -33,8 +35,9 @@ class PatchSearch {
  public:
   static constexpr int kSearchBandRows = 16;
 
-  // `level` must outlive the search; its colours may change between
-  // passes (Refresh re-measures the distances).
+  // `level` must outlive the search; the planes of its hole pixels may
+  // change between Improve and Refresh (a vote), and only then: Refresh
+  // takes them again and re-measures the distances.
   PatchSearch(const FillLevel& level, int radius);
 
   int Radius() const { return radius_; }
@@ -43,22 +46,24 @@ class PatchSearch {
 
   // Every target takes a source drawn at random.
   void SeedRandom(std::uint64_t seed);
-  // Every target takes the source that `offsets` proposes for its centre
-  // (per pixel of the level: the source's offset from the centre, dx and
-  // dy; a proposal of (0, 0) is none); where there is none, or it is no
+  // Every target takes the source that `offsets` (a field over this
+  // level) proposes for its centre; where there is none, or it is no
   // source, one drawn at random.
-  void SeedWith(const std::vector<Point>& offsets, std::uint64_t seed);
-  // Every target takes the source of the coarser level's target that
-  // covers it, scaled up (the same offset, doubled); where that is no
-  // source at this level, one drawn at random.
-  void SeedFrom(const PatchSearch& coarser, std::uint64_t seed);
-  // Measures every target's distance to its source again.
+  void SeedWith(const OffsetField& offsets, std::uint64_t seed);
+  // Every target takes the offset of the coarser level's field at the
+  // pixel that covers its centre, doubled; where there is none, or it
+  // lands on no source at this level, a source drawn at random.
+  void SeedFrom(const OffsetField& coarser, std::uint64_t seed);
+  // The field of the sources kept: each target's source's offset from it.
+  OffsetField Offsets() const;
+  // Takes the hole's planes again and measures every target's distance to
+  // its source again.
   void Refresh(RowWorkers& workers);
-  // `passes` passes of propagation and random search.  Once `*stop` is
-  // set the passes end early, band by band, leaving the search part-way
-  // (for a fill that is being stopped).
+  // `passes` passes of propagation and random search.  Once the observer
+  // asks to stop, the passes end early, band by band, leaving the search
+  // part-way (for a fill that is being stopped).
   void Improve(int passes, std::uint64_t seed, RowWorkers& workers,
-               const std::atomic<bool>* stop = nullptr);
+               const FillObserver* observer = nullptr);
 
   // The source centre of the target centred at (x, y), as an index of the
   // level (y * width + x); -1 when (x, y) is no target.
@@ -88,6 +93,7 @@ class PatchSearch {
 
   const FillLevel& level_;
   int radius_;
+  PatchDistance patchDistance_;
   // 1 where a source is centred, over the whole level.
   std::vector<std::uint8_t> valid_;
   std::vector<std::int32_t> sources_;  // every source centre, as an index
@@ -98,13 +104,5 @@ class PatchSearch {
   std::vector<std::uint32_t> distance_;
   std::size_t targetCount_ = 0;
 };
-
-// The distance of the patches of side `side` whose top-left pixels are `a`
-// and `b`, both in rows `stride` pixels apart: the sum of the squared
-// differences of all four bytes of each pixel (R, G, B and the texture
-// feature); reads up to seven pixels past each patch row.  Stops early, with a value above `bound`, once the
-// sum exceeds `bound`.
-std::uint32_t PatchSsd(const TColor* a, const TColor* b, std::size_t stride, int side,
-                       std::uint32_t bound);
 
 }  // namespace fillfront

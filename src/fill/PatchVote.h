@@ -1,11 +1,14 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
+#include "FillLevel.h"
 #include "PatchSearch.h"
-#include "Pyramid.h"
 #include "RowWorkers.h"
 
 namespace fillfront {
 
-// How the patches covering a hole pixel decide its colour.
+// How the patches covering a hole pixel decide its values.
 enum class VoteKind {
   // The mean of what every covering patch's source says, weighted by
   // exp(-d / (2 s)) where d is the patch's distance per pixel and channel
@@ -23,11 +26,53 @@ struct VoteOptions {
   double scaleShare = 0.75;
 };
 
-// Every hole pixel of `level` takes the vote of the targets whose patch
-// covers it; known pixels stay.  Only known pixels are read (every source
-// patch is wholly known), so the pixels may be written in place.  The
-// result is the same for any number of threads.  Returns the mean absolute
-// change per hole pixel and channel.
+// A vote in two steps:
+// 1. Accumulate: every target whose patch covers a hole pixel says what
+//    its source holds at that place; the tally gathers it for each hole
+//    pixel (weighted sums of the planes, or the nearest target's source
+//    pixel).  Only known pixels are read: every source patch is wholly
+//    known.
+// 2. Resolve: every hole pixel takes its values from its tally; a pixel
+//    that no target covers keeps its estimate.
+// Since the accumulation reads no hole pixel, the two steps give what a
+// vote pixel by pixel in place would.  Another resolve (one that solves
+// for the hole as a whole, say) takes the same tally.
+
+// What the covering patches say of each hole pixel of one level.
+struct VoteTally {
+  // The weighted sums of one hole pixel's votes, and of their weights.
+  struct Sums {
+    double red = 0, green = 0, blue = 0, texture = 0, weight = 0;
+  };
+
+  // The tally of `level`'s hole (which must not change while the tally is
+  // used), empty.
+  explicit VoteTally(const FillLevel& level);
+
+  VoteKind kind = VoteKind::Weighted;
+  // The hole pixels as indices of the level, row after row; those of row
+  // y are pixel[rowStart[y]] to pixel[rowStart[y + 1] - 1].
+  std::vector<std::size_t> pixel;
+  std::vector<std::size_t> rowStart;
+  // Per hole pixel, for a Weighted vote.
+  std::vector<Sums> sums;
+  // Per hole pixel, for a Nearest vote: the level index of the pixel whose
+  // values it takes, -1 where no target covers it.
+  std::vector<std::int32_t> nearest;
+};
+
+// Step 1: fills the tally with the votes of the search's targets.  The
+// result is the same for any number of threads.
+void Accumulate(const FillLevel& level, const PatchSearch& search, const VoteOptions& options,
+                VoteTally& tally, RowWorkers& workers);
+// Step 2: every hole pixel of `level` takes its tally's values: the
+// weighted means rounded to the nearest (halves up), or the nearest
+// source's pixel.  Returns the mean absolute change of R, G and B per hole
+// pixel and channel.
+double Resolve(FillLevel& level, const VoteTally& tally, RowWorkers& workers);
+
+// Both steps: every hole pixel of `level` takes the vote of the targets
+// whose patch covers it; known pixels stay.  Returns Resolve's change.
 double Vote(FillLevel& level, const PatchSearch& search, const VoteOptions& options,
             RowWorkers& workers);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ExemplarFill.h"
+#include "FillObserver.h"
 #include "grid/Workspace.h"
 #include "platform/Bitmap.h"
 
@@ -34,12 +35,27 @@ namespace fillfront {
 // 4. Each finer level starts from the coarser one: every hole pixel takes
 //    the colour of the coarser pixel over it, and every hole patch the
 //    coarser patch's source, doubled.  Then rounds of search (propagation
-//    and random search, by colour and texture feature: Pyramid.h) and vote
-//    (PatchVote.h: every hole pixel becomes the weighted mean of what the
-//    patches over it say) until the estimate settles or refineRounds are
-//    done.  At the finest level, with nearestAtFinest, one more search and
+//    and random search, by colour and texture feature: TexturePlane.h)
+//    and vote (PatchVote.h: every hole pixel becomes the weighted mean of
+//    what the patches over it say) until the estimate settles or
+//    refineRounds are done.  At the finest level, with nearestAtFinest, one more search and
 //    a vote that takes each pixel from its nearest patch alone.
 // 5. The finest level's hole pixels go into the filled picture.
+//
+// The steps are stages, each in a file of its own, that hand an offset
+// field (OffsetField.h: per pixel of a level, the offset of its patch's
+// source) from one to the next:
+//
+//   plan (FillPlan.h: steps 1 and 2)
+//   -> start (CoarsestStart.h: the front-driven fill of the coarsest level;
+//      the fill record is its side output)
+//   -> per level, coarse to fine (LevelRefine.h): carry up -> search
+//      (PatchSearch.h, with the patch distance of PatchDistance.h over the
+//      level's planes) -> vote (PatchVote.h: accumulate, then resolve)
+//   -> finish: the finest level's hole pixels into the filled picture.
+//
+// One observer (FillObserver.h) hears every stage: what the picture shows,
+// the level, the share done, and whether to stop.
 //
 // Only pixels outside the hole are read: the same picture with anything
 // under the hole gives the same bytes.  No pixel outside the hole is
@@ -82,5 +98,29 @@ FillOutcome FillPicture(const Bitmap& picture, const std::vector<std::uint8_t>& 
                         const Rect& within, Bitmap& filled, FillRecord& record,
                         const FillOptions& options = {}, const PictureProgress& progress = {},
                         FillControl* control = nullptr);
+// The observer that reports to a progress function and a control, as the
+// overloads above do.
+class ControlObserver : public FillObserver {
+ public:
+  ControlObserver(const PictureProgress& progress, FillControl* control)
+      : progress_(progress), control_(control) {}
+  bool WatchesPicture() const override;
+  void PictureChanged(const Rect& changed) override;
+  void Planned(int levels) override;
+  void LevelBegun(int level) override;
+  void Advanced(int permille) override;
+  bool StopRequested() const override;
+
+ private:
+  const PictureProgress& progress_;
+  FillControl* control_;
+};
+
+// The same, heard by `observer` (FillObserver.h): the progress above is
+// its PictureChanged, the control's level and share its LevelBegun and
+// Advanced, the control's stop its StopRequested.
+FillOutcome FillPicture(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
+                        const Rect& within, Bitmap& filled, FillRecord& record,
+                        const FillOptions& options, FillObserver& observer);
 
 }  // namespace fillfront

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FillLevels.h"
@@ -21,6 +22,7 @@ using testing::Mask;
 using testing::MaskFromAscii;
 using testing::Painted;
 using testing::PlainDistance;
+using testing::SetFeatures;
 using testing::Textured;
 
 constexpr std::uint32_t kNoBound = std::numeric_limits<std::uint32_t>::max();
@@ -31,13 +33,24 @@ constexpr std::uint32_t kNoBound = std::numeric_limits<std::uint32_t>::max();
 // between the patch's rows differ too and must not count.  Each buffer
 // ends seven pixels past the last patch row, as far as the distance may
 // read, so a read beyond shows under the address sanitizer.
+// Every kernel that runs on this machine gives the plain sum.
 struct SsdCase {
   int side;
   int stride;
+  DistanceKernel kernel;
 };
 
+const char* NameOf(DistanceKernel k) {
+  switch (k) {
+    case DistanceKernel::Plain: return "Plain";
+    case DistanceKernel::Sse2: return "Sse2";
+    case DistanceKernel::Avx2: return "Avx2";
+  }
+  return "?";
+}
+
 void PrintTo(const SsdCase& c, std::ostream* os) {
-  *os << "side " << c.side << ", stride " << c.stride;
+  *os << "side " << c.side << ", stride " << c.stride << ", kernel " << NameOf(c.kernel);
 }
 
 class PatchSsdTest : public ::testing::TestWithParam<SsdCase> {};
@@ -59,7 +72,10 @@ std::uint64_t PlainSsd(const std::vector<TColor>& a, const std::vector<TColor>& 
 }
 
 TEST_P(PatchSsdTest, IsThePlainSumAndStopsOnlyPastTheBound) {
-  const auto [side, stride] = GetParam();
+  const auto [side, stride, kernel] = GetParam();
+  if (!KernelRuns(kernel)) GTEST_SKIP() << NameOf(kernel) << " does not run here";
+  const auto PatchSsd = [kernel](const TColor* a, const TColor* b, std::size_t st, int sd,
+                                 std::uint32_t bound) { return fillfront::PatchSsd(kernel, a, b, st, sd, bound); };
   const std::size_t size = static_cast<std::size_t>(stride) * (side - 1) + side + 7;
   std::mt19937 random(static_cast<unsigned>(side * 100 + stride));
   for (int trial = 0; trial < 40; ++trial) {
@@ -103,14 +119,57 @@ TEST_P(PatchSsdTest, IsThePlainSumAndStopsOnlyPastTheBound) {
   EXPECT_EQ(PatchSsd(a.data(), b.data(), stride, side, 0), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, PatchSsdTest,
-                         ::testing::Values(SsdCase{3, 4}, SsdCase{3, 11}, SsdCase{5, 6},
-                                           SsdCase{5, 13}, SsdCase{7, 8}, SsdCase{7, 20},
-                                           SsdCase{9, 10}, SsdCase{9, 17}),
-                         [](const auto& tp) {
-                           return "Side" + std::to_string(tp.param.side) + "Stride" +
-                                  std::to_string(tp.param.stride);
-                         });
+std::vector<SsdCase> SsdCases() {
+  std::vector<SsdCase> cases;
+  for (DistanceKernel kernel : {DistanceKernel::Plain, DistanceKernel::Sse2, DistanceKernel::Avx2})
+    for (const auto& [side, stride] : std::vector<std::pair<int, int>>{
+             {1, 1}, {3, 4}, {3, 11}, {5, 6}, {5, 13}, {7, 8}, {7, 20}, {9, 10}, {9, 17}})
+      cases.push_back({side, stride, kernel});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, PatchSsdTest, ::testing::ValuesIn(SsdCases()), [](const auto& tp) {
+  return std::string(NameOf(tp.param.kernel)) + "Side" + std::to_string(tp.param.side) + "Stride" +
+         std::to_string(tp.param.stride);
+});
+
+// The kernels against each other on the same random patches and bounds,
+// many of them: where two disagree the sum or the early stop differs.
+TEST(PatchSsdKernels, AgreeOnRandomPatchesAndBounds) {
+  std::mt19937 random(77);
+  constexpr int kStride = 24;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int side = 1 + 2 * static_cast<int>(random() % 5);
+    const std::size_t size = static_cast<std::size_t>(kStride) * (side - 1) + side + 7;
+    std::vector<TColor> a(size), b(size);
+    // Some patches alike but for a few bits, so that bounds fall near the sum.
+    const TColor noise = trial % 2 ? 0xFFFFFFFFu : 0x0F0F0F0Fu;
+    for (std::size_t i = 0; i < size; ++i) {
+      a[i] = static_cast<TColor>(random());
+      b[i] = a[i] ^ (static_cast<TColor>(random()) & noise);
+    }
+    const std::uint32_t sum =
+        PatchSsd(DistanceKernel::Plain, a.data(), b.data(), kStride, side, kNoBound);
+    const std::uint32_t bound = static_cast<std::uint32_t>(random() % (sum + 2));
+    for (DistanceKernel kernel : {DistanceKernel::Sse2, DistanceKernel::Avx2}) {
+      if (!KernelRuns(kernel)) continue;
+      ASSERT_EQ(PatchSsd(kernel, a.data(), b.data(), kStride, side, kNoBound), sum)
+          << NameOf(kernel) << ", trial " << trial;
+      ASSERT_EQ(PatchSsd(kernel, a.data(), b.data(), kStride, side, bound),
+                PatchSsd(DistanceKernel::Plain, a.data(), b.data(), kStride, side, bound))
+          << NameOf(kernel) << ", trial " << trial << ", bound " << bound;
+    }
+  }
+}
+
+TEST(PatchSsdKernels, ThePlainOneAlwaysRunsAndOneIsActive) {
+  EXPECT_TRUE(KernelRuns(DistanceKernel::Plain));
+  EXPECT_TRUE(KernelRuns(ActiveKernel()));
+  const DistanceKernel was = ActiveKernel();
+  ASSERT_TRUE(UseKernel(DistanceKernel::Plain));
+  EXPECT_EQ(ActiveKernel(), DistanceKernel::Plain);
+  ASSERT_TRUE(UseKernel(was));
+}
 
 // ------------------------------------------------------------ what the search keeps
 
@@ -278,7 +337,7 @@ TEST(PatchSearch, RefreshMeasuresTheDistancesAgain) {
   ExpectConsistent(level, search);
   std::mt19937 random(1);
   for (std::size_t i = 0; i < level.hole.size(); ++i)
-    if (level.hole[i]) level.colours[i] = static_cast<TColor>(random());
+    if (level.hole[i]) SetFeatures(level, i, static_cast<TColor>(random()));
   search.Refresh(workers);
   ExpectConsistent(level, search);
 }
@@ -298,7 +357,7 @@ TEST(PatchSearch, SeedFromCarriesTheCoarserOffsetsDoubled) {
     coarser.Refresh(workers);
     coarser.Improve(2, 9, workers);
     PatchSearch search(fine, radius);
-    search.SeedFrom(coarser, 10);
+    search.SeedFrom(coarser.Offsets(), 10);
     search.Refresh(workers);
     ExpectConsistent(fine, search);
     int carried = 0, targets = 0;
@@ -321,6 +380,37 @@ TEST(PatchSearch, SeedFromCarriesTheCoarserOffsetsDoubled) {
   }
 }
 
+// The field hands over each target's source as its offset, and nothing
+// elsewhere; seeded with it, a search of the same level keeps every source.
+TEST(PatchSearch, OffsetsGiveEachTargetsSourceAndSeedTheSameField) {
+  const Bitmap picture = Textured(50, 44, 14);
+  Mask hole(50, 44);
+  hole.Add({15, 12, 33, 30}).Set(2, 40);
+  const FillLevel level = LevelOf(picture, hole);
+  RowWorkers workers(1);
+  PatchSearch search(level, 3);
+  search.SeedRandom(22);
+  search.Refresh(workers);
+  search.Improve(1, 23, workers);
+  const OffsetField field = search.Offsets();
+  ASSERT_EQ(field.width, level.width);
+  ASSERT_EQ(field.height, level.height);
+  for (int y = 0; y < level.height; ++y)
+    for (int x = 0; x < level.width; ++x) {
+      const Point o = field.At(x, y);
+      if (!search.IsTarget(x, y)) {
+        ASSERT_TRUE(o.x == 0 && o.y == 0) << x << "," << y;
+        continue;
+      }
+      ASSERT_EQ(search.SourceOf(x, y), static_cast<std::int32_t>(level.Index(x + o.x, y + o.y)))
+          << x << "," << y;
+    }
+  PatchSearch again(level, 3);
+  again.SeedWith(field, 99);
+  for (int y = 0; y < level.height; ++y)
+    for (int x = 0; x < level.width; ++x) ASSERT_EQ(again.SourceOf(x, y), search.SourceOf(x, y));
+}
+
 // Proposed offsets are taken where they land on a source; no proposal, or
 // one that lands on a target or outside, gives a source drawn at random.
 TEST(PatchSearch, SeedWithTakesTheProposedOffsetsThatLandOnSources) {
@@ -330,12 +420,12 @@ TEST(PatchSearch, SeedWithTakesTheProposedOffsetsThatLandOnSources) {
   const FillLevel level = LevelOf(picture, hole);
   RowWorkers workers(1);
   const int radius = 3;
-  std::vector<Point> offsets(static_cast<std::size_t>(level.width) * level.height);
+  OffsetField offsets(level.width, level.height);
   // Left half: 20 pixels to the left; right half: 100 to the right, out of
   // the level; one row: no proposal.
   for (int y = 0; y < level.height; ++y)
     for (int x = 0; x < level.width; ++x)
-      offsets[level.Index(x, y)] = y == 30 ? Point{0, 0} : x < 34 ? Point{-20, 0} : Point{100, 0};
+      offsets.offset[offsets.Index(x, y)] = y == 30 ? Point{0, 0} : x < 34 ? Point{-20, 0} : Point{100, 0};
   PatchSearch search(level, radius);
   search.SeedWith(offsets, 21);
   search.Refresh(workers);
@@ -346,7 +436,7 @@ TEST(PatchSearch, SeedWithTakesTheProposedOffsetsThatLandOnSources) {
       if (!search.IsTarget(x, y)) continue;
       const std::int32_t source = search.SourceOf(x, y);
       ASSERT_EQ(KindOf(level, radius, source % level.width, source / level.width), Centre::Source);
-      const Point o = offsets[level.Index(x, y)];
+      const Point o = offsets.At(x, y);
       if (o.x == -20 && KindOf(level, radius, x - 20, y) == Centre::Source) {
         ++taken;
         ASSERT_EQ(source, static_cast<std::int32_t>(level.Index(x - 20, y))) << x << "," << y;

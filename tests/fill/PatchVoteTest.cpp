@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 #include <random>
 #include <string>
@@ -17,13 +18,15 @@
 namespace fillfront {
 namespace {
 
+using testing::Feature;
+using testing::Features;
 using testing::LevelOf;
 using testing::Mask;
 using testing::Painted;
 using testing::PlainDistance;
+using testing::SetFeatures;
 using testing::Textured;
 
-constexpr TColor Feature(int f) { return static_cast<TColor>(f) << 24; }
 
 const char* KindName(VoteKind kind) { return kind == VoteKind::Weighted ? "Weighted" : "Nearest"; }
 
@@ -31,7 +34,7 @@ const char* KindName(VoteKind kind) { return kind == VoteKind::Weighted ? "Weigh
 void Scramble(FillLevel& level, unsigned seed) {
   std::mt19937 random(seed);
   for (std::size_t i = 0; i < level.hole.size(); ++i)
-    if (level.hole[i]) level.colours[i] = static_cast<TColor>(random());
+    if (level.hole[i]) SetFeatures(level, i, static_cast<TColor>(random()));
 }
 
 // ------------------------------------------------------------ one colour
@@ -59,7 +62,7 @@ TEST_P(OneColour, EveryHolePixelTakesIt) {
   hole.Add({10, 8, 24, 20}).Add({0, 25, 6, 30}).Set(35, 3);
   FillLevel level = LevelOf(Painted(40, 30, [&](int, int) { return colour; }), hole);
   for (std::size_t i = 0; i < level.hole.size(); ++i)
-    level.colours[i] = level.hole[i] ? c.estimate : colour;
+    SetFeatures(level, i, level.hole[i] ? c.estimate : colour);
   RowWorkers workers(2);
   PatchSearch search(level, 3);
   search.SeedRandom(5);
@@ -69,7 +72,7 @@ TEST_P(OneColour, EveryHolePixelTakesIt) {
   EXPECT_DOUBLE_EQ(Vote(level, search, options, workers), c.change);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x)
-      ASSERT_EQ(level.colours[level.Index(x, y)], colour) << x << "," << y;
+      ASSERT_EQ(Features(level, level.Index(x, y)), colour) << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,7 +116,7 @@ struct OneSource {
     for (int ty = ty0; ty <= ty1; ++ty)
       for (int tx = tx0; tx <= tx1; ++tx)
         ballots.push_back({PlainDistance(level, kRadius, tx, ty, kRadius, kRadius),
-                           level.colours[level.Index(kRadius + x - tx, kRadius + y - ty)]});
+                           Features(level, level.Index(kRadius + x - tx, kRadius + y - ty))});
     std::stable_sort(ballots.begin(), ballots.end(),
                      [](const Ballot& a, const Ballot& b) { return a.distance < b.distance; });
     return ballots;
@@ -146,9 +149,9 @@ TEST_P(OneSourceVote, TakesWhatTheCoveringPatchesSay) {
     for (int y = 0; y < OneSource::kH; ++y)
       for (int x = 0; x < OneSource::kW; ++x) {
         const std::size_t i = level.Index(x, y);
-        const TColor got = level.colours[i];
+        const TColor got = Features(level, i);
         if (!level.hole[i]) {
-          ASSERT_EQ(got, before.colours[i]) << x << "," << y;
+          ASSERT_EQ(got, Features(before, i)) << x << "," << y;
           continue;
         }
         const std::vector<OneSource::Ballot>& b = ballots[i];
@@ -196,6 +199,7 @@ TEST(Vote, WithoutASourceNothingChanges) {
     options.kind = kind;
     EXPECT_EQ(Vote(level, search, options, workers), 0.0) << KindName(kind);
     EXPECT_EQ(level.colours, before.colours) << KindName(kind);
+    EXPECT_EQ(level.texture, before.texture) << KindName(kind);
   }
 }
 
@@ -205,6 +209,7 @@ TEST(Vote, WithoutASourceNothingChanges) {
 // same level and the same changes.
 struct Rounds {
   std::vector<TColor> colours;
+  std::vector<std::uint8_t> texture;
   std::vector<double> changes;
 };
 
@@ -227,6 +232,7 @@ Rounds VoteRounds(unsigned threads, VoteKind kind) {
     search.Refresh(workers);
   }
   rounds.colours = level.colours;
+  rounds.texture = level.texture;
   return rounds;
 }
 
@@ -237,11 +243,118 @@ TEST_P(VoteThreads, AnyNumberGivesTheSameLevel) {
   for (unsigned threads : {2u, 3u}) {
     const Rounds many = VoteRounds(threads, GetParam());
     EXPECT_EQ(many.colours, one.colours) << threads << " threads";
+    EXPECT_EQ(many.texture, one.texture) << threads << " threads";
     EXPECT_EQ(many.changes, one.changes) << threads << " threads";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, VoteThreads,
+                         ::testing::Values(VoteKind::Weighted, VoteKind::Nearest),
+                         [](const auto& tp) { return std::string(KindName(tp.param)); });
+
+// ------------------------------------------------------------ accumulate and resolve
+
+// The tally lists the hole pixels row by row, each row's from its start.
+TEST(VoteTally, ListsTheHolePixelsRowByRow) {
+  const Mask hole = testing::MaskFromAscii({
+      "..#..",
+      ".....",
+      "##..#",
+  });
+  const VoteTally tally(LevelOf(Painted(5, 3, [](int, int) { return kBlack; }), hole));
+  EXPECT_EQ(tally.pixel, (std::vector<std::size_t>{2, 10, 11, 14}));
+  EXPECT_EQ(tally.rowStart, (std::vector<std::size_t>{0, 1, 1, 4}));
+}
+
+// Resolve on tallies made by hand: a 3 x 1 level whose middle pixel is the
+// hole, its estimate (10, 20, 30) with feature 7; the left pixel, known,
+// is (200, 100, 50) with feature 9.
+struct ResolveCase {
+  const char* name;
+  VoteKind kind;
+  VoteTally::Sums sums;
+  std::int32_t nearest;
+  TColor expected;  // colour and feature
+};
+
+class ResolveTally : public ::testing::TestWithParam<ResolveCase> {};
+
+TEST_P(ResolveTally, GivesTheMeansOrTheNearestPixel) {
+  const ResolveCase& c = GetParam();
+  Mask hole(3, 1);
+  hole.Set(1, 0);
+  FillLevel level = LevelOf(Painted(3, 1, [](int, int) { return kBlack; }), hole);
+  SetFeatures(level, 0, RGB(200, 100, 50) | Feature(9));
+  SetFeatures(level, 1, RGB(10, 20, 30) | Feature(7));
+  SetFeatures(level, 2, RGB(1, 2, 3) | Feature(4));
+  const FillLevel before = level;
+  VoteTally tally(level);
+  tally.kind = c.kind;
+  if (c.kind == VoteKind::Weighted)
+    tally.sums = {c.sums};
+  else
+    tally.nearest = {c.nearest};
+  RowWorkers workers(1);
+  const double change = Resolve(level, tally, workers);
+  EXPECT_EQ(Features(level, 1), c.expected) << std::hex << Features(level, 1);
+  EXPECT_EQ(Features(level, 0), Features(before, 0));
+  EXPECT_EQ(Features(level, 2), Features(before, 2));
+  const TColor was = before.colours[1], now = level.colours[1];
+  EXPECT_DOUBLE_EQ(change, (std::abs(RedOf(now) - RedOf(was)) + std::abs(GreenOf(now) - GreenOf(was)) +
+                            std::abs(BlueOf(now) - BlueOf(was))) /
+                               3.0);
+}
+
+// Means of 2.5 round up, of 2.49 down; channels stay apart; no weight, or
+// no nearest target, keeps the estimate.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResolveTally,
+    ::testing::Values(
+        ResolveCase{"Means", VoteKind::Weighted, {100, 200, 300, 40, 2}, -1, RGB(50, 100, 150) | Feature(20)},
+        ResolveCase{"HalvesUp", VoteKind::Weighted, {5, 4.98, 0.5, 1, 2}, -1, RGB(3, 2, 0) | Feature(1)},
+        ResolveCase{"Unweighted", VoteKind::Weighted, {0, 0, 0, 0, 0}, -1, RGB(10, 20, 30) | Feature(7)},
+        ResolveCase{"NearestLeft", VoteKind::Nearest, {}, 0, RGB(200, 100, 50) | Feature(9)},
+        ResolveCase{"NearestRight", VoteKind::Nearest, {}, 2, RGB(1, 2, 3) | Feature(4)},
+        ResolveCase{"NoNearest", VoteKind::Nearest, {}, -1, RGB(10, 20, 30) | Feature(7)}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// The accumulation reads no hole pixel: estimates scrambled between the
+// two steps change nothing that the resolve gives, and the two steps give
+// what the vote gives.
+class AccumulateThenResolve : public ::testing::TestWithParam<VoteKind> {};
+
+TEST_P(AccumulateThenResolve, ReadsNoHolePixel) {
+  Mask hole(48, 40);
+  hole.Add({12, 10, 36, 30}).Add({0, 0, 3, 40});
+  FillLevel level = LevelOf(Textured(48, 40, 51), hole);
+  SetTexture(level, {0, 0, 48, 40}, 4.0, true);
+  Scramble(level, 52);
+  RowWorkers workers(2);
+  PatchSearch search(level, 3);
+  search.SeedRandom(53);
+  search.Refresh(workers);
+  search.Improve(2, 54, workers);
+  VoteOptions options;
+  options.kind = GetParam();
+
+  FillLevel voted = level;
+  Vote(voted, search, options, workers);
+
+  VoteTally tally(level);
+  Accumulate(level, search, options, tally, workers);
+  FillLevel scrambled = level;
+  Scramble(scrambled, 55);
+  Resolve(scrambled, tally, workers);
+  Resolve(level, tally, workers);
+  EXPECT_EQ(level.colours, voted.colours);
+  EXPECT_EQ(level.texture, voted.texture);
+  // Every hole pixel is covered by some target here, so nothing of the
+  // scrambled estimates is left.
+  EXPECT_EQ(scrambled.colours, voted.colours);
+  EXPECT_EQ(scrambled.texture, voted.texture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AccumulateThenResolve,
                          ::testing::Values(VoteKind::Weighted, VoteKind::Nearest),
                          [](const auto& tp) { return std::string(KindName(tp.param)); });
 

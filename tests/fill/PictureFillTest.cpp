@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "FillPictures.h"
+#include "fill/PatchDistance.h"
 #include "fill/PictureFill.h"
 #include "platform/PictureFiles.h"
 
@@ -524,6 +526,25 @@ TEST(PictureThreads, AnyNumberGivesTheSameFill) {
   }
 }
 
+// ------------------------------------------------------------ distance kernels
+
+// The patch distance's kernels give the same sums, so the whole fill gives
+// the same bytes with the plain one as with the widest one that runs here.
+TEST(PictureKernels, ThePlainDistanceGivesTheSameFill) {
+  const Bitmap picture = CoffeeCrop(100, 80, 160, 200);
+  const Mask hole = HoleOf(160, 200, {{50, 40, 110, 150}, {30, 90, 60, 100}});
+  const FillOptions options = WithCoarsestHoleSide(40);
+  const DistanceKernel widest = ActiveKernel();
+  const PictureRun wide = RunPicture(WithHole(picture, hole, kWhite), hole, options);
+  ASSERT_EQ(wide.outcome, FillOutcome::Filled);
+  ASSERT_GE(wide.record.levels.size(), 3u);
+  ASSERT_TRUE(UseKernel(DistanceKernel::Plain));
+  const PictureRun plain = RunPicture(WithHole(picture, hole, kWhite), hole, options);
+  ASSERT_TRUE(UseKernel(widest));
+  EXPECT_EQ(plain.filled, wide.filled);
+  EXPECT_TRUE(plain.record == wide.record);
+}
+
 // ------------------------------------------------------------ the record and the progress
 
 // A 200 x 150 picture, hole box (80..130, 60..100): larger side 50, with a
@@ -639,6 +660,100 @@ TEST(PictureControl, ReportsTheLevelAndShareAndStopsWhenAsked) {
     // It stopped soon after it was asked: at the latest at the end of the
     // step that made the report.
     EXPECT_LE(calls, stopAt + 2) << stopAt;
+  }
+}
+
+// ------------------------------------------------------------ the observer
+
+// An observer that writes down what it hears, and asks to stop once it has
+// heard `stopAfter` calls (0: never).
+class Listener : public FillObserver {
+ public:
+  explicit Listener(bool watches, std::size_t stopAfter = 0) : watches_(watches), stopAfter_(stopAfter) {}
+  bool WatchesPicture() const override { return watches_; }
+  void PictureChanged(const Rect& changed) override {
+    heard.push_back("picture " + std::to_string(changed.left) + "," + std::to_string(changed.top) + "," +
+                    std::to_string(changed.right) + "," + std::to_string(changed.bottom));
+  }
+  void Planned(int levels) override { heard.push_back("levels " + std::to_string(levels)); }
+  void LevelBegun(int level) override { heard.push_back("level " + std::to_string(level)); }
+  void Advanced(int permille) override { heard.push_back("share " + std::to_string(permille)); }
+  bool StopRequested() const override { return stopAfter_ != 0 && heard.size() >= stopAfter_; }
+  std::vector<std::string> heard;
+
+ private:
+  bool watches_;
+  std::size_t stopAfter_;
+};
+
+// The observer hears what the progress and the control hear, in the same
+// order; one that does not watch the picture hears no picture and gets
+// the same fill.  Stopped through it at any call, the fill ends Stopped
+// and keeps the record as it was.
+TEST(PictureObserver, HearsWhatTheProgressAndControlHearAndStopsTheFill) {
+  const Bitmap picture = Textured(120, 200, 21);
+  const Mask hole = HoleOf(120, 200, {{40, 40, 80, 160}});
+  const FillOptions options = WithCoarsestHoleSide(40);
+  const Rect all{0, 0, 120, 200};
+
+  Listener watching(true), blind(false);
+  Bitmap filled, blindFilled;
+  FillRecord record, blindRecord;
+  ASSERT_EQ(FillPicture(picture, hole.bits, all, filled, record, options, watching), FillOutcome::Filled);
+  ASSERT_EQ(FillPicture(picture, hole.bits, all, blindFilled, blindRecord, options, blind),
+            FillOutcome::Filled);
+  EXPECT_EQ(blindFilled, filled);
+  EXPECT_TRUE(blindRecord == record);
+
+  // The control's values at each progress call, as the observer heard them.
+  std::vector<std::string> fromControl;
+  FillControl control;
+  Bitmap controlled;
+  FillRecord controlledRecord;
+  ASSERT_EQ(FillPicture(picture, hole.bits, controlled, controlledRecord, options,
+                        [&](const Rect& r) {
+                          fromControl.push_back(std::to_string(control.level) + "/" +
+                                                std::to_string(control.levels) + " " +
+                                                std::to_string(control.permille) + " " +
+                                                std::to_string(r.left) + "," + std::to_string(r.top));
+                        },
+                        &control),
+            FillOutcome::Filled);
+  EXPECT_EQ(controlled, filled);
+  std::vector<std::string> fromObserver;
+  int level = 0, levels = 0, permille = 0;
+  std::size_t pictures = 0;
+  for (const std::string& h : watching.heard) {
+    std::istringstream in(h);
+    std::string what;
+    in >> what;
+    if (what == "levels") in >> levels;
+    if (what == "level") in >> level;
+    if (what == "share") in >> permille;
+    if (what != "picture") continue;
+    ++pictures;
+    std::string rect;
+    in >> rect;
+    const std::string corner = rect.substr(0, rect.find(',', rect.find(',') + 1));
+    fromObserver.push_back(std::to_string(level) + "/" + std::to_string(levels) + " " +
+                           std::to_string(permille) + " " + corner);
+  }
+  EXPECT_EQ(fromObserver, fromControl);
+  EXPECT_GT(pictures, 10u);
+  for (const std::string& h : blind.heard) EXPECT_NE(h.rfind("picture", 0), 0u) << h;
+  EXPECT_EQ(blind.heard.size(), watching.heard.size() - pictures);
+
+  for (std::size_t stopAfter : {std::size_t{1}, std::size_t{3}, watching.heard.size() / 2,
+                                2 * watching.heard.size() / 3}) {
+    Listener stopping(true, stopAfter);
+    Bitmap estimate;
+    FillRecord kept;
+    kept.scale = 5;
+    EXPECT_EQ(FillPicture(picture, hole.bits, all, estimate, kept, options, stopping), FillOutcome::Stopped)
+        << stopAfter;
+    EXPECT_EQ(kept.scale, 5) << stopAfter;
+    EXPECT_TRUE(kept.levels.empty()) << stopAfter;
+    EXPECT_LT(stopping.heard.size(), watching.heard.size()) << stopAfter;
   }
 }
 

@@ -13,18 +13,22 @@
 namespace fillfront {
 namespace {
 
+using testing::ColourOf;
+using testing::Feature;
+using testing::FeatureOf;
+using testing::Features;
 using testing::LevelOf;
 using testing::Mask;
 using testing::MaskFromAscii;
 using testing::Painted;
+using testing::SetFeatures;
 using testing::Textured;
 using testing::WithNoiseInHole;
 
-constexpr TColor Feature(int f) { return static_cast<TColor>(f) << 24; }
-constexpr int FeatureOf(TColor c) { return static_cast<int>(c >> 24); }
-
 void ExpectPadded(const FillLevel& level) {
   EXPECT_GE(level.colours.size(),
+            static_cast<std::size_t>(level.width) * level.height + kLevelPadding);
+  EXPECT_GE(level.texture.size(),
             static_cast<std::size_t>(level.width) * level.height + kLevelPadding);
   EXPECT_EQ(level.hole.size(), static_cast<std::size_t>(level.width) * level.height);
 }
@@ -47,7 +51,7 @@ FillLevel LevelOfRows(const std::vector<std::vector<TColor>>& rows,
   const Mask mask = MaskFromAscii(hole);
   for (int y = 0; y < level.height; ++y)
     for (int x = 0; x < level.width; ++x) {
-      level.colours[level.Index(x, y)] = rows[y][x];
+      SetFeatures(level, level.Index(x, y), rows[y][x]);
       level.hole[level.Index(x, y)] = mask(x, y) ? 1 : 0;
     }
   return level;
@@ -112,12 +116,12 @@ TEST_P(Downsample, HalvesWithRoundedMeansAndAnyHoleChild) {
   for (int y = 0; y < coarse.height; ++y)
     for (int x = 0; x < coarse.width; ++x) {
       EXPECT_EQ(coarse.hole[coarse.Index(x, y)] != 0, coarseHole(x, y)) << x << "," << y;
-      EXPECT_EQ(coarse.colours[coarse.Index(x, y)], c.coarse[y][x]) << x << "," << y;
+      EXPECT_EQ(Features(coarse, coarse.Index(x, y)), c.coarse[y][x]) << x << "," << y;
     }
 
   // Other colours under the fine hole: the same coarse level.
   for (std::size_t i = 0; i < fine.hole.size(); ++i)
-    if (fine.hole[i]) fine.colours[i] = RGB(3, 250, 77) | Feature(200);
+    if (fine.hole[i]) SetFeatures(fine, i, RGB(3, 250, 77) | Feature(200));
   const FillLevel again = fillfront::Downsample(fine);
   EXPECT_EQ(again.hole, coarse.hole);
   EXPECT_TRUE(std::equal(again.colours.begin(),
@@ -156,7 +160,7 @@ TEST_P(CropLevelTest, CopiesOnlyKnownColours) {
       for (int x = 0; x < c.width; ++x) {
         const bool inHole = hole(c.x0 + x, c.y0 + y);
         ASSERT_EQ(level.hole[level.Index(x, y)] != 0, inHole) << x << "," << y;
-        ASSERT_EQ(level.colours[level.Index(x, y)],
+        ASSERT_EQ(Features(level, level.Index(x, y)),
                   inHole ? kBlack : picture.Pixel(c.x0 + x, c.y0 + y))
             << x << "," << y;
       }
@@ -177,7 +181,7 @@ TEST(CarryUp, HolePixelsTakeTheCoarsePixelOverThemAndKnownOnesStay) {
   FillLevel coarse(3, 2);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x)
-      coarse.colours[coarse.Index(x, y)] = RGB(100 + x, 150 + y, 9) | Feature(10 * x + y + 1);
+      SetFeatures(coarse, coarse.Index(x, y), RGB(100 + x, 150 + y, 9) | Feature(10 * x + y + 1));
   const Mask hole = MaskFromAscii({
       "#..##",
       "..#.#",
@@ -186,14 +190,14 @@ TEST(CarryUp, HolePixelsTakeTheCoarsePixelOverThemAndKnownOnesStay) {
   });
   const Bitmap picture = Painted(5, 4, [](int x, int y) { return RGB(x, y, 200); });
   FillLevel fine = LevelOf(picture, hole);
-  for (TColor& c : fine.colours) c |= Feature(3);
+  std::fill(fine.texture.begin(), fine.texture.end(), std::uint8_t{3});
   const FillLevel before = fine;
   CarryUp(coarse, fine);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 5; ++x)
-      EXPECT_EQ(fine.colours[fine.Index(x, y)],
-                hole(x, y) ? coarse.colours[coarse.Index(x / 2, y / 2)]
-                           : before.colours[before.Index(x, y)])
+      EXPECT_EQ(Features(fine, fine.Index(x, y)),
+                hole(x, y) ? Features(coarse, coarse.Index(x / 2, y / 2))
+                           : Features(before, before.Index(x, y)))
           << x << "," << y;
   EXPECT_EQ(fine.hole, before.hole);
 }
@@ -216,7 +220,7 @@ FillLevel StepLevel(TColor feature) {
   const Bitmap picture =
       Painted(20, 12, [](int x, int) { return x < kEdge ? RGB(0, 0, 0) : RGB(80, 80, 80); });
   FillLevel level = LevelOf(picture, Mask(20, 12));
-  for (TColor& c : level.colours) c |= feature;
+  std::fill(level.texture.begin(), level.texture.end(), static_cast<std::uint8_t>(FeatureOf(feature)));
   return level;
 }
 
@@ -228,9 +232,9 @@ TEST_P(StepEdge, FeatureIsTheMeanGradientTimesTheGainAtMost255) {
   SetTexture(level, {0, 0, 20, 12}, gain);
   for (int y = 2; y < 10; ++y)
     for (int x = 0; x < 20; ++x) {
-      const TColor c = level.colours[level.Index(x, y)];
+      const TColor c = Features(level, level.Index(x, y));
       ASSERT_EQ(FeatureOf(c), std::min(255, gain * StepMean(x))) << x << "," << y;
-      ASSERT_EQ(ColourOnly(c), x < kEdge ? RGB(0, 0, 0) : RGB(80, 80, 80)) << x << "," << y;
+      ASSERT_EQ(ColourOf(c), x < kEdge ? RGB(0, 0, 0) : RGB(80, 80, 80)) << x << "," << y;
     }
 }
 
@@ -240,11 +244,11 @@ INSTANTIATE_TEST_SUITE_P(Gains, StepEdge, ::testing::Values(1, 3, 4, 10, 20));
 TEST(SetTexture, AFlatLevelHasNoFeature) {
   FillLevel level =
       LevelOf(Painted(16, 9, [](int, int) { return RGB(30, 140, 200); }), Mask(16, 9));
-  for (TColor& c : level.colours) c |= Feature(0x55);
+  std::fill(level.texture.begin(), level.texture.end(), std::uint8_t{0x55});
   SetTexture(level, {0, 0, 16, 9}, 4.0);
   for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 16; ++x)
-      ASSERT_EQ(level.colours[level.Index(x, y)], RGB(30, 140, 200)) << x << "," << y;
+      ASSERT_EQ(Features(level, level.Index(x, y)), RGB(30, 140, 200)) << x << "," << y;
 }
 
 // Only pixels within the rectangle change; a rectangle reaching past the
@@ -255,6 +259,7 @@ TEST(SetTexture, KeepsToItsRectangle) {
   FillLevel beyond = StepLevel(Feature(0x77));
   SetTexture(beyond, {-10, -3, 100, 40}, 4.0);
   EXPECT_EQ(beyond.colours, whole.colours);
+  EXPECT_EQ(beyond.texture, whole.texture);
 
   const FillLevel untouched = StepLevel(Feature(0x77));
   FillLevel part = untouched;
@@ -264,7 +269,7 @@ TEST(SetTexture, KeepsToItsRectangle) {
     for (int x = 0; x < 20; ++x) {
       const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
       const std::size_t i = part.Index(x, y);
-      ASSERT_EQ(part.colours[i], inside ? whole.colours[i] : untouched.colours[i]) << x << "," << y;
+      ASSERT_EQ(Features(part, i), inside ? Features(whole, i) : Features(untouched, i)) << x << "," << y;
     }
 }
 
@@ -282,11 +287,11 @@ TEST(SetTexture, KnownOnlyLeavesTheHolesFeatures) {
   SetTexture(level, {0, 0, 20, 12}, 4.0, true);
   for (int y = 0; y < 12; ++y)
     for (int x = 0; x < 20; ++x) {
-      const TColor c = level.colours[level.Index(x, y)];
+      const TColor c = Features(level, level.Index(x, y));
       if (hole(x, y))
-        ASSERT_EQ(c, ColourOnly(full.colours[full.Index(x, y)]) | Feature(0x33)) << x << "," << y;
+        ASSERT_EQ(c, ColourOf(Features(full, full.Index(x, y))) | Feature(0x33)) << x << "," << y;
       else
-        ASSERT_EQ(c, full.colours[full.Index(x, y)]) << x << "," << y;
+        ASSERT_EQ(c, Features(full, full.Index(x, y))) << x << "," << y;
     }
 }
 
@@ -330,7 +335,7 @@ TEST_P(TextureOfNoise, IsThePlainSumOfTheWindowsGradients) {
   for (int y = 0; y < c.h; ++y)
     for (int x = 0; x < c.w; ++x) {
       const std::size_t i = level.Index(x, y);
-      level.colours[i] |= Feature(0x44);
+      level.texture[i] = 0x44;
       level.hole[i] = (x + 2 * y) % 7 == 0 ? 1 : 0;  // its estimate is the colour above
     }
   const FillLevel before = level;
@@ -342,9 +347,9 @@ TEST_P(TextureOfNoise, IsThePlainSumOfTheWindowsGradients) {
         const std::size_t i = level.Index(x, y);
         const bool changes = x >= c.r.left && x < c.r.right && y >= c.r.top && y < c.r.bottom &&
                              !(c.knownOnly && level.hole[i]);
-        ASSERT_EQ(level.colours[i],
-                  changes ? ColourOnly(before.colours[i]) | Feature(PlainFeature(before, x, y, gain))
-                          : before.colours[i])
+        ASSERT_EQ(Features(level, i),
+                  changes ? ColourOf(Features(before, i)) | Feature(PlainFeature(before, x, y, gain))
+                          : Features(before, i))
             << "gain " << gain << " at " << x << "," << y;
       }
   }
@@ -370,9 +375,9 @@ TEST(SetTexture, GainZeroClearsTheFeature) {
   for (int y = 0; y < 12; ++y)
     for (int x = 0; x < 20; ++x) {
       const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-      const TColor c = level.colours[level.Index(x, y)];
+      const TColor c = Features(level, level.Index(x, y));
       ASSERT_EQ(FeatureOf(c), inside ? 0 : 0x77) << x << "," << y;
-      ASSERT_EQ(ColourOnly(c), x < kEdge ? RGB(0, 0, 0) : RGB(80, 80, 80));
+      ASSERT_EQ(ColourOf(c), x < kEdge ? RGB(0, 0, 0) : RGB(80, 80, 80));
     }
 }
 

@@ -1,0 +1,66 @@
+#include "CoarsestStart.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+#include "grid/Grid.h"
+
+namespace fillfront {
+
+namespace {
+
+// Hears the front-driven fill: each placed patch is copied into the level
+// and reported.
+class PlacedPatches : public FillObserver {
+ public:
+  PlacedPatches(FillLevel& top, const Bitmap& coarse, StageReport& report)
+      : top_(top), coarse_(coarse), report_(report) {}
+  bool WatchesPicture() const override { return true; }
+  void PictureChanged(const Rect& c) override {
+    for (int y = c.top; y < c.bottom; ++y)
+      std::copy(coarse_.Row(y) + c.left, coarse_.Row(y) + c.right, top_.Row(y) + c.left);
+    report_.Placed(top_, c);
+  }
+  bool StopRequested() const override { return report_.Stopping(); }
+
+ private:
+  FillLevel& top_;
+  const Bitmap& coarse_;
+  StageReport& report_;
+};
+
+}  // namespace
+
+std::optional<OffsetField> StartCoarsest(FillLevel& top, const FillOptions& options,
+                                         FillRecord& record, StageReport& report) {
+  Bitmap coarse(top.width, top.height);
+  // White in the hole, as removal leaves it: the fill never reads it, and
+  // its record shows it so.
+  for (int y = 0; y < top.height; ++y) {
+    const TColor* in = top.Row(y);
+    const std::uint8_t* hole = top.hole.data() + top.Index(0, y);
+    TColor* out = coarse.Row(y);
+    for (int x = 0; x < top.width; ++x) out[x] = hole[x] ? kWhite : in[x];
+  }
+  std::unique_ptr<Grid> grid = Grid::Build(top.width, top.height);
+  PlacedPatches placed(top, coarse, report);
+  const FillOutcome outcome = ExemplarFill(coarse, top.hole, top.width, top.height, *grid, top.width,
+                                           top.height, record, options, placed);
+  if (outcome == FillOutcome::Stopped) return std::nullopt;
+  if (outcome != FillOutcome::Filled) throw std::logic_error("coarsest level without a source patch");
+  grid.reset();
+  for (int y = 0; y < top.height; ++y) std::copy_n(coarse.Row(y), top.width, top.Row(y));
+
+  // Each filled pixel was copied from a patch at some offset.
+  OffsetField field(top.width, top.height);
+  for (std::size_t i = 0; i < field.offset.size(); ++i) {
+    const std::int32_t step = record.filledAt[i];
+    if (step <= 0) continue;
+    const FillStep& from = record.steps[static_cast<std::size_t>(step) - 1];
+    field.offset[i] = Point{from.sourceX - from.x, from.sourceY - from.y};
+  }
+  return field;
+}
+
+}  // namespace fillfront

@@ -1,0 +1,129 @@
+#include "FillPlan.h"
+
+#include <algorithm>
+
+#include "Pyramid.h"
+
+namespace fillfront {
+
+namespace {
+
+constexpr int kExemplarSide = 2 * kFillPatchRadius + 1;
+
+// Whether some 9 x 9 patch of the level lies wholly outside its hole.
+bool HasExemplarSource(const FillLevel& level) {
+  const int w = level.width, h = level.height;
+  if (w < kExemplarSide || h < kExemplarSide) return false;
+  std::vector<int> column(static_cast<std::size_t>(w), 0);
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* hole = level.hole.data() + level.Index(0, y);
+    const std::uint8_t* gone =
+        y >= kExemplarSide ? level.hole.data() + level.Index(0, y - kExemplarSide) : nullptr;
+    for (int x = 0; x < w; ++x) column[x] += hole[x] - (gone != nullptr ? gone[x] : 0);
+    if (y < kExemplarSide - 1) continue;
+    int holes = 0;
+    for (int x = 0; x < w; ++x) {
+      holes += column[x];
+      if (x >= kExemplarSide) holes -= column[x - kExemplarSide];
+      if (x >= kExemplarSide - 1 && holes == 0) return true;
+    }
+  }
+  return false;
+}
+
+// How deep the hole reaches into the picture: the largest distance
+// (chessboard) of a hole pixel within `box` to the nearest known pixel or
+// the box's edge, in two passes over the box.
+int HoleDepth(const std::vector<std::uint8_t>& hole, int W, const Rect& box) {
+  const int w = box.right - box.left, h = box.bottom - box.top;
+  if (w <= 0 || h <= 0) return 0;
+  std::vector<int> d(static_cast<std::size_t>(w) * h);
+  auto at = [&](int x, int y) -> int& { return d[static_cast<std::size_t>(y) * w + x]; };
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = hole.data() + static_cast<std::size_t>(box.top + y) * W + box.left;
+    for (int x = 0; x < w; ++x) {
+      if (!row[x]) {
+        at(x, y) = 0;
+        continue;
+      }
+      int v = std::min(x, y) + 1;
+      if (x > 0) v = std::min(v, at(x - 1, y) + 1);
+      if (y > 0) {
+        v = std::min(v, at(x, y - 1) + 1);
+        if (x > 0) v = std::min(v, at(x - 1, y - 1) + 1);
+        if (x + 1 < w) v = std::min(v, at(x + 1, y - 1) + 1);
+      }
+      at(x, y) = v;
+    }
+  }
+  int deepest = 0;
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = w - 1; x >= 0; --x) {
+      int& v = at(x, y);
+      if (v == 0) continue;
+      v = std::min(v, std::min(w - x, h - y));
+      if (x + 1 < w) v = std::min(v, at(x + 1, y) + 1);
+      if (y + 1 < h) {
+        v = std::min(v, at(x, y + 1) + 1);
+        if (x + 1 < w) v = std::min(v, at(x + 1, y + 1) + 1);
+        if (x > 0) v = std::min(v, at(x - 1, y + 1) + 1);
+      }
+      deepest = std::max(deepest, v);
+    }
+  return deepest;
+}
+
+}  // namespace
+
+std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
+                                 const Rect& box, const FillOptions& options) {
+  FillPlan plan;
+  plan.holeBox = box;
+  const int W = picture.Width(), H = picture.Height();
+  // The levels' pixels lie on the picture's grid: pixel (x, y) of level l
+  // covers the picture's pixels from (x0 + x * 2^l, y0 + y * 2^l), with the
+  // area's corner x0, y0 a multiple of 2^l, so that a pattern of the
+  // picture looks the same at a level wherever the hole lies.
+  const auto sideAt = [&](int l) {
+    return std::max(((box.right - 1) >> l) - (box.left >> l) + 1,
+                    ((box.bottom - 1) >> l) - (box.top >> l) + 1);
+  };
+  const int lowest = sideAt(0) > options.finestExemplarSide ? 1 : 0;
+  int coarsest = lowest;
+  while (coarsest < 16 && sideAt(coarsest) > options.coarsestHoleSide) ++coarsest;
+  // A thin hole (strokes across the picture) would vanish at a level
+  // chosen by its box alone: no level coarser than keeps it minDepth deep.
+  if (options.minCoarsestDepth > 0 && coarsest > lowest) {
+    const int depth = HoleDepth(hole, W, box);
+    while (coarsest > lowest && (depth >> coarsest) < options.minCoarsestDepth) --coarsest;
+  }
+  const int side = std::max(box.right - box.left, box.bottom - box.top);
+  long long margin = std::max<long long>(
+      options.minMargin, static_cast<long long>(options.marginShare * side + 0.5));
+  for (;;) {
+    const int x0 = static_cast<int>(std::max<long long>(0, box.left - margin)) >> coarsest << coarsest;
+    const int y0 = static_cast<int>(std::max<long long>(0, box.top - margin)) >> coarsest << coarsest;
+    const int width = static_cast<int>(std::min<long long>(W, box.right + margin)) - x0;
+    const int height = static_cast<int>(std::min<long long>(H, box.bottom + margin)) - y0;
+    // A level keeps two 9 x 9 patches across.
+    while (coarsest > 0 && ((width >> coarsest) < 2 * kExemplarSide ||
+                            (height >> coarsest) < 2 * kExemplarSide))
+      --coarsest;
+    plan.x0 = x0;
+    plan.y0 = y0;
+    plan.levels.clear();
+    plan.levels.push_back(CropLevel(picture, hole, x0, y0, width, height));
+    for (int l = 1; l <= coarsest; ++l) plan.levels.push_back(Downsample(plan.levels.back()));
+    if (HasExemplarSource(plan.levels.back())) return plan;
+    const bool whole = width == W && height == H;
+    if (!whole) {
+      margin = std::max<long long>(1, 2 * margin);  // a margin of 0 grows too
+    } else if (coarsest > 0) {
+      --coarsest;
+    } else {
+      return std::nullopt;
+    }
+  }
+}
+
+}  // namespace fillfront

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "ExemplarFill.h"
+#include "FillLevel.h"
+#include "platform/Bitmap.h"
+
+namespace fillfront {
+
+// Where the coarse-to-fine fill works and at how many levels (steps 1 and
+// 2 of PictureFill.h): the hole's bounding box grown by the margin and
+// clipped to the picture, its corner on the coarsest level's grid, and
+// the levels over it.
+struct FillPlan {
+  Rect holeBox;        // the hole's bounding box in the picture
+  int x0 = 0, y0 = 0;  // the area's top-left corner in the picture
+  // Finest first: level l has 1 / 2^l of the area's pixels across; pixel
+  // (x, y) of it covers the picture's from (x0 + x * 2^l, y0 + y * 2^l).
+  std::vector<FillLevel> levels;
+
+  int Coarsest() const { return static_cast<int>(levels.size()) - 1; }
+};
+
+// The plan for the hole (picture-sized mask, nonzero = hole) whose
+// bounding box is `box`; nothing when no margin and level count give the
+// coarsest level a 9 x 9 patch outside the hole.
+std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
+                                 const Rect& box, const FillOptions& options);
+
+}  // namespace fillfront

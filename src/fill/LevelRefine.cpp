@@ -1,0 +1,82 @@
+#include "LevelRefine.h"
+
+#include <algorithm>
+
+#include "PatchVote.h"
+#include "Pyramid.h"
+#include "TexturePlane.h"
+
+namespace fillfront {
+
+namespace {
+
+constexpr std::uint64_t kSeed = 0x66696C6C66726F6Eull;
+
+int PatchRadius(const FillOptions& options) { return std::clamp(options.refineRadius, 1, 4); }
+
+Rect Whole(const FillLevel& level) { return Rect{0, 0, level.width, level.height}; }
+
+// Rounds of search and vote over level l until its estimate settles;
+// false when asked to stop.
+bool Rounds(FillLevel& level, PatchSearch& search, int l, const LevelContext& context) {
+  const FillOptions& options = context.options;
+  StageReport& report = context.report;
+  const FillObserver* observer = &report.Observer();
+  const int rounds = std::max(1, options.refineRounds);
+  const std::uint64_t seed = kSeed + 100 * static_cast<std::uint64_t>(l + 1);
+  VoteOptions vote;
+  vote.scaleShare = options.voteShare;
+  VoteTally tally(level);
+  for (int round = 0; round < rounds; ++round) {
+    if (report.Stopping()) return false;
+    search.Improve(options.searchPasses, seed + 1 + round, context.workers, observer);
+    if (report.Stopping()) return false;
+    Accumulate(level, search, vote, tally, context.workers);
+    const double change = Resolve(level, tally, context.workers);
+    search.Refresh(context.workers);
+    report.RoundDone(level, l);
+    if (change < options.settleChange) break;
+  }
+  if (l == 0 && options.nearestAtFinest) {
+    // The settled estimate, without the blur of averaging: each pixel from
+    // its nearest patch.
+    if (report.Stopping()) return false;
+    search.Improve(options.searchPasses, seed + 99, context.workers, observer);
+    if (report.Stopping()) return false;
+    vote.kind = VoteKind::Nearest;
+    Accumulate(level, search, vote, tally, context.workers);
+    Resolve(level, tally, context.workers);
+    report.ShowHole(level, l);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<OffsetField> RefineCoarsest(FillLevel& top, int l, const OffsetField& start,
+                                          const LevelContext& context) {
+  const FillOptions& options = context.options;
+  SetTexture(top, Whole(top), options.textureGain);
+  PatchSearch search(top, PatchRadius(options));
+  if (context.report.Stopping()) return std::nullopt;
+  search.SeedWith(start, kSeed);
+  search.Refresh(context.workers);
+  search.Improve(options.coarsestPasses, kSeed + 1, context.workers, &context.report.Observer());
+  if (context.report.Stopping()) return std::nullopt;
+  if (options.refineCoarsest && !Rounds(top, search, l, context)) return std::nullopt;
+  return search.Offsets();
+}
+
+std::optional<OffsetField> RefineFiner(const FillLevel& coarse, const OffsetField& coarser,
+                                       FillLevel& level, int l, const LevelContext& context) {
+  const FillOptions& options = context.options;
+  CarryUp(coarse, level);
+  SetTexture(level, Whole(level), options.textureGain, true);
+  PatchSearch search(level, PatchRadius(options));
+  search.SeedFrom(coarser, kSeed + 100 * static_cast<std::uint64_t>(l));
+  search.Refresh(context.workers);
+  if (!Rounds(level, search, l, context)) return std::nullopt;
+  return search.Offsets();
+}
+
+}  // namespace fillfront
