@@ -11,27 +11,12 @@
 #include <jpeglib.h>
 
 #include "Exceptions.h"
+#include "JpegErrors.h"
 #include "PhotoFiles.h"
 
 namespace fillfront::detail {
 
 namespace {
-
-// libjpeg reports an error by calling error_exit, which must not return:
-// ours keeps the text and jumps back to the stage that set `jump`.  The
-// stages hold only plain data in their frames, so the jump skips no
-// destructor.
-struct JpegErrors {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void JpegErrorExit(j_common_ptr info) {
-  JpegErrors* errors = reinterpret_cast<JpegErrors*>(info->err);
-  (*info->err->format_message)(info, errors->message);
-  std::longjmp(errors->jump, 1);
-}
 
 // Warnings that mean the picture's data is cut short or damaged end the
 // decoding as errors do: a truncated photograph is refused rather than shown

@@ -9,22 +9,11 @@
 
 #include "Exceptions.h"
 #include "ImageWriters.h"
+#include "JpegErrors.h"
 
 namespace fillfront::detail {
 
 namespace {
-
-struct JpegErrors {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void JpegErrorExit(j_common_ptr info) {
-  JpegErrors* errors = reinterpret_cast<JpegErrors*>(info->err);
-  (*info->err->format_message)(info, errors->message);
-  std::longjmp(errors->jump, 1);
-}
 
 void JpegQuiet(j_common_ptr, int) {}
 

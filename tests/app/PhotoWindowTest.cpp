@@ -125,6 +125,15 @@ class PhotoWindowTest : public ::testing::Test {
         b.SetPixel(x, y, RGB(40 + (x * 7 + y) % 170, 50 + (y * 3) % 150, 60 + ((x / 9) ^ (y / 7)) % 140));
     return b;
   }
+  // An 80 x 60 mask with a 20 x 10 hole at (20, 20), loaded ungrown.
+  void LoadBlockMask() {
+    Bitmap mask(80, 60, fillfront::kBlack);
+    for (int y = 20; y < 30; ++y)
+      for (int x = 20; x < 40; ++x) mask.SetPixel(x, y, fillfront::kWhite);
+    dialogs.files = {QString::fromStdString(Save("mask.png", mask))};
+    dialogs.numbers = {0};
+    Trigger("MiLoadMask");
+  }
   QScrollBar* HBar() { return form.ui.FormScroller->horizontalScrollBar(); }
   QScrollBar* VBar() { return form.ui.FormScroller->verticalScrollBar(); }
   QPoint AtView(int x, int y) { return form.ui.Image1->mapTo(&form, QPoint(x, y)); }
@@ -281,12 +290,7 @@ TEST_F(PhotoWindowTest, PhotographMaskFillAndSaveGiveTheBatchToolsFiles) {
 
 TEST_F(PhotoWindowTest, BadFilesAreReportedAndChangeNothing) {
   OpenBmp(Save("picture.bmp", Texture(80, 60)));
-  Bitmap mask(80, 60, fillfront::kBlack);
-  for (int y = 20; y < 30; ++y)
-    for (int x = 20; x < 40; ++x) mask.SetPixel(x, y, fillfront::kWhite);
-  dialogs.files = {QString::fromStdString(Save("mask.png", mask))};
-  dialogs.numbers = {0};
-  Trigger("MiLoadMask");
+  LoadBlockMask();
   ASSERT_TRUE(ws().removed);
   const Bitmap source = ws().Image1.GetCanvas().GetBitmap();
   const Bitmap result = ws().Image2.GetCanvas().GetBitmap();
@@ -327,12 +331,7 @@ TEST_F(PhotoWindowTest, BadFilesAreReportedAndChangeNothing) {
 TEST_F(PhotoWindowTest, AMasksHoleShowsOverTheSourceViewUntilFilled) {
   const Bitmap picture = Texture(80, 60);
   OpenBmp(Save("picture.bmp", picture));
-  Bitmap mask(80, 60, fillfront::kBlack);
-  for (int y = 20; y < 30; ++y)
-    for (int x = 20; x < 40; ++x) mask.SetPixel(x, y, fillfront::kWhite);
-  dialogs.files = {QString::fromStdString(Save("mask.png", mask))};
-  dialogs.numbers = {0};
-  Trigger("MiLoadMask");
+  LoadBlockMask();
   const auto shownAt = [&](int x, int y) { return form.ui.Image1->grab().toImage().pixelColor(x, y); };
   EXPECT_EQ(shownAt(20, 25), QColor(255, 0, 0));  // the border
   EXPECT_NE(shownAt(30, 25), QColor(255, 0, 0));  // inside: the picture

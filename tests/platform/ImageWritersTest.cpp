@@ -254,18 +254,14 @@ TEST_P(WriterFailure, SmallPictureOnAFullDiskIsAnError) {
   EXPECT_THROW(GetParam().save(Pattern(2, 2), "/dev/full"), EFileError);
 }
 
-// A write cut short by the file-size limit fails with the system's reason
-// and leaves no partial file.  The limit is set in a child process, which
-// reports through its exit status: 0 when the writer failed as it should,
-// 1 when it wrote the file, 2 when it failed with another message.
-TEST_P(WriterFailure, ACutShortFileIsRemoved) {
-  testing::TempDir dir;
-  const std::string path = dir / "cut.img";
-  const std::string expected =
-      "Cannot create file \"" + path + "\". " + std::strerror(EFBIG);
-  const Bitmap picture = Noise(100, 100, 3);  // about 30,000 bytes in any form
+// Saves the picture in a child process whose files may not grow past 1000
+// bytes; the child's exit status says how it went: 0 when the writer failed
+// with `expected` (any message when that is empty), 1 when it wrote the
+// file, 2 when it failed with another message, 3 when no limit could be set.
+int SaveUnderAFileSizeLimit(const Writer& writer, const Bitmap& picture, const std::string& path,
+                            const std::string& expected) {
   const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0) << std::strerror(errno);
+  if (pid < 0) return -1;
   if (pid == 0) {
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit {};
@@ -273,17 +269,28 @@ TEST_P(WriterFailure, ACutShortFileIsRemoved) {
     limit.rlim_cur = 1000;
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
     try {
-      GetParam().save(picture, path);
+      writer.save(picture, path);
     } catch (const EFileError& e) {
-      ::_exit(e.Message() == expected ? 0 : 2);
+      ::_exit(expected.empty() || e.Message() == expected ? 0 : 2);
     }
     ::_exit(1);
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  ASSERT_TRUE(WIFEXITED(status)) << "the writer was killed";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrote the file, 2: another message, 3: no limit";
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+// A write cut short by the file-size limit fails with the system's reason
+// and leaves no partial file.
+TEST_P(WriterFailure, ACutShortFileIsRemoved) {
+  testing::TempDir dir;
+  const std::string path = dir / "cut.img";
+  const std::string expected =
+      "Cannot create file \"" + path + "\". " + std::strerror(EFBIG);
+  const Bitmap picture = Noise(100, 100, 3);  // about 30,000 bytes in any form
+  EXPECT_EQ(SaveUnderAFileSizeLimit(GetParam(), picture, path, expected), 0)
+      << "-2: killed, 1: wrote the file, 2: another message, 3: no limit";
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -309,27 +316,8 @@ TEST_P(WriterFailure, ACutShortWriteKeepsTheOlderFile) {
     std::ofstream out(path, std::ios::binary);
     out << old;
   }
-  const Bitmap picture = Noise(100, 100, 3);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0) << std::strerror(errno);
-  if (pid == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit {};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = 1000;
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
-    try {
-      GetParam().save(picture, path);
-    } catch (const EFileError&) {
-      ::_exit(0);
-    }
-    ::_exit(1);
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrote the file, 3: no limit";
+  EXPECT_EQ(SaveUnderAFileSizeLimit(GetParam(), Noise(100, 100, 3), path, ""), 0)
+      << "-2: killed, 1: wrote the file, 3: no limit";
   EXPECT_EQ(testing::ReadFile(path), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
