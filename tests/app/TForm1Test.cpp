@@ -994,8 +994,12 @@ TEST_F(WindowTest, WhileAFillRunsNoCommandRunsAndACloseStopsItAndCloses) {
   DuringTheFill during(ws(), *hole, [&] {
     dialogs.files.push_back(other);
     dialogs.saveFiles.push_back(QString::fromStdString(dir / "during.png"));
-    for (const char* command :
-         {"MiOpen", "MiSaveFilled", "MiShowFilled", "N1", "N2", "N6", "N5", "N3"})
+    dialogs.files.push_back(other);  // for 開啟相片… and 載入遮罩… too
+    dialogs.files.push_back(other);
+    dialogs.numbers.push_back(0);
+    dialogs.saveFiles.push_back(QString::fromStdString(dir / "during-mask.png"));
+    for (const char* command : {"MiOpen", "MiOpenPhoto", "MiLoadMask", "MiSaveMask", "MiSaveFilled",
+                                "MiShowFilled", "N1", "N2", "N6", "N5", "N3"})
       Trigger(command);
     Press(Qt::LeftButton, 100, 100);
     MoveTo(150, 120);
@@ -1025,6 +1029,8 @@ TEST_F(WindowTest, WhileAFillRunsNoCommandRunsAndACloseStopsItAndCloses) {
   EXPECT_FALSE(form.GetFilledWindow().isVisible());
   before.ExpectUnchanged(ws(), form);
   EXPECT_FALSE(std::filesystem::exists(dir / "during.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "during-mask.png"));
+  EXPECT_TRUE(dialogs.numberLabels.empty());
 
   // The hole is still there to fill, as the batch tool fills it.
   form.show();
