@@ -83,7 +83,7 @@ struct FillOptions {
   int finestExemplarSide = 64;
   // Nor is any level coarser than the one where the hole is still this many
   // pixels deep (0: no such bound).
-  int minCoarsestDepth = 0;
+  int minCoarsestDepth = 6;
   // The context around the hole: its bounding box grown on every side by
   // this share of its larger side, and at least by minMargin pixels.
   double marginShare = 0.25;

@@ -94,12 +94,13 @@ TEST(FillPictureInParts, AStopEndsTheWholeFill) {
 
 // A stroke across the picture, 8 pixels wide: chosen by its box alone the
 // coarsest level would be where it is 1 pixel wide; held to a depth, fewer
-// levels.  Without the bound the fill is today's.
+// levels.
 TEST(MinCoarsestDepth, KeepsAThinHoleFromVanishing) {
   const Bitmap picture = Textured(600, 300, 6);
   Mask stroke(600, 300);
   stroke.Add({20, 146, 580, 154});
   FillOptions byBox;
+  byBox.minCoarsestDepth = 0;
   FillOptions byDepth;
   byDepth.minCoarsestDepth = 2;
   Bitmap a, b;

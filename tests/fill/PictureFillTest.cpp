@@ -117,9 +117,13 @@ Mask HoleOf(int w, int h, const std::vector<Rect>& rects) {
   return hole;
 }
 
+// Levels chosen by the hole's box alone: these tests make small holes
+// span several levels, which the bound on a thin hole's depth would not
+// let them.
 FillOptions WithCoarsestHoleSide(int side) {
   FillOptions options;
   options.coarsestHoleSide = side;
+  options.minCoarsestDepth = 0;
   return options;
 }
 
