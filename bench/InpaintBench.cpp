@@ -110,8 +110,16 @@ struct Case {
 void SaveSheet(const fs::path& path, const std::vector<std::string>& labels,
                const std::vector<std::vector<Bitmap>>& rows, int tile) {
   const int header = 28;
-  QImage sheet(tile * static_cast<int>(labels.size()), header + tile * static_cast<int>(rows.size()),
-               QImage::Format_RGB888);
+  // Each row as tall as its first picture at the tile's width.
+  std::vector<int> heights;
+  int total = header;
+  for (const auto& row : rows) {
+    const Bitmap& first = row.front();
+    const int h = first.Empty() ? tile : std::max(1, tile * first.Height() / std::max(1, first.Width()));
+    heights.push_back(h);
+    total += h + 4;
+  }
+  QImage sheet(tile * static_cast<int>(labels.size()), total, QImage::Format_RGB888);
   sheet.fill(Qt::white);
   QPainter painter(&sheet);
   QFont font("DejaVu Sans");
@@ -120,7 +128,8 @@ void SaveSheet(const fs::path& path, const std::vector<std::string>& labels,
   for (std::size_t c = 0; c < labels.size(); ++c)
     painter.drawText(QRect(static_cast<int>(c) * tile, 0, tile, header), Qt::AlignCenter,
                      QString::fromStdString(labels[c]));
-  for (std::size_t r = 0; r < rows.size(); ++r)
+  int top = header;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
     for (std::size_t c = 0; c < rows[r].size(); ++c) {
       const Bitmap& b = rows[r][c];
       if (b.Empty()) continue;
@@ -130,11 +139,12 @@ void SaveSheet(const fs::path& path, const std::vector<std::string>& labels,
           const TColor p = b.Pixel(x, y);
           img.setPixel(x, y, qRgb(RedOf(p), GreenOf(p), BlueOf(p)));
         }
-      const QImage scaled = img.scaled(tile, tile, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-      painter.drawImage(QPoint(static_cast<int>(c) * tile + (tile - scaled.width()) / 2,
-                               header + static_cast<int>(r) * tile + (tile - scaled.height()) / 2),
-                        scaled);
+      const QImage scaled =
+          img.scaled(tile - 4, heights[r], Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      painter.drawImage(QPoint(static_cast<int>(c) * tile + 2, top), scaled);
     }
+    top += heights[r] + 4;
+  }
   painter.end();
   sheet.save(QString::fromStdString(path.string()));
 }
@@ -250,7 +260,7 @@ void RunQuality(const std::vector<Case>& cases, const std::string& set, const Op
     labels.push_back("truth");
     fs::path sheet = o.picture;
     sheet.replace_filename(sheet.stem().string() + "-" + set + sheet.extension().string());
-    SaveSheet(sheet, labels, sheetRows, set == "512" ? 200 : 320);
+    SaveSheet(sheet, labels, sheetRows, set == "512" ? 256 : 320);
     std::printf("\nside by side: %s\n", sheet.string().c_str());
   }
 }
