@@ -233,26 +233,31 @@ void RunQuality(const std::vector<Case>& cases, const std::string& set, const Op
     }
     std::fflush(stdout);
   }
-  // Means over the cases that every method filled, so that each is judged
-  // on the same holes.
+  // Means over every case a method filled, then over the cases that every
+  // method filled, so that each is judged on the same holes.
   std::vector<bool> common(cases.size(), true);
   for (const auto& [m, rs] : results)
     for (std::size_t i = 0; i < rs.size(); ++i) common[i] = common[i] && rs[i].ok;
-  std::printf("\n| method (%s) | cases | PSNR mean (dB) | texture mean | time median (s) |\n|---|---|---|---|---|\n",
-              set.c_str());
-  for (const std::string& m : methods) {
-    const auto& rs = results[m];
-    double psnr = 0, texture = 0;
-    std::vector<double> times;
-    int n = 0;
-    for (std::size_t i = 0; i < rs.size(); ++i)
-      if (common[i]) psnr += rs[i].psnr, texture += rs[i].texture, times.push_back(rs[i].seconds), ++n;
-    std::sort(times.begin(), times.end());
-    if (n == 0) {
-      std::printf("| %s | 0 | | | |\n", m.c_str());
-      continue;
+  for (const bool onlyCommon : {false, true}) {
+    std::printf("\n| method (%s, %s) | cases | PSNR mean (dB) | texture mean | time median (s) |\n"
+                "|---|---|---|---|---|\n",
+                set.c_str(), onlyCommon ? "the cases all filled" : "every case it filled");
+    for (const std::string& m : methods) {
+      const auto& rs = results[m];
+      double psnr = 0, texture = 0;
+      std::vector<double> times;
+      int n = 0;
+      for (std::size_t i = 0; i < rs.size(); ++i)
+        if (rs[i].ok && (!onlyCommon || common[i]))
+          psnr += rs[i].psnr, texture += rs[i].texture, times.push_back(rs[i].seconds), ++n;
+      std::sort(times.begin(), times.end());
+      if (n == 0) {
+        std::printf("| %s | 0 | | | |\n", m.c_str());
+        continue;
+      }
+      std::printf("| %s | %d | %.2f | %.2f | %.3f |\n", m.c_str(), n, psnr / n, texture / n,
+                  times[times.size() / 2]);
     }
-    std::printf("| %s | %d | %.2f | %.2f | %.3f |\n", m.c_str(), n, psnr / n, texture / n, times[times.size() / 2]);
   }
   if (!o.picture.empty()) {
     std::vector<std::string> labels = {"hole"};
@@ -420,14 +425,19 @@ int main(int argc, char** argv) {
     RunSpeed(photos, o);
     return 0;
   }
-  std::vector<Peer> peers;
-  if (o.peers) {
+  // Resynthesizer takes seconds at 512 pixels and a minute at full size:
+  // every case of the first, three of the second.
+  auto peersFor = [&](int resynthCases) {
+    std::vector<Peer> peers;
+    if (!o.peers) return peers;
     std::vector<std::string> notes;
-    PeerSettings settings{o.resynth, FILLFRONT_SOURCE_DIR "/../shared/peers/resynth_fill.sh", 3};
+    PeerSettings settings{o.resynth, FILLFRONT_SOURCE_DIR "/../shared/peers/resynth_fill.sh",
+                          resynthCases};
     peers = FindPeers(settings, notes);
     for (const std::string& n : notes) std::printf("note: %s\n", n.c_str());
-  }
-  if (o.small) RunQuality(MakeCases(photos, true, 1), "512", o, peers);
-  if (o.full) RunQuality(MakeCases(photos, false, 2), "full", o, peers);
+    return peers;
+  };
+  if (o.small) RunQuality(MakeCases(photos, true, 1), "512", o, peersFor(10));
+  if (o.full) RunQuality(MakeCases(photos, false, 2), "full", o, peersFor(3));
   return 0;
 }
