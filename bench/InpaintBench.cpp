@@ -364,13 +364,13 @@ void RunSpeed(const std::vector<Photo>& photos, const Options& o) {
   fs::create_directories(in);
   fs::create_directories(masks);
   for (int i = 0; i < 20; ++i) {
-    const std::string name = "p" + std::to_string(i / 10) + std::to_string(i % 10);
+    const std::string name = std::string("p").append(std::to_string(i / 10)).append(std::to_string(i % 10));
     fs::copy_file(jpeg, in / (name + ".jpg"), fs::copy_options::overwrite_existing);
     fs::copy_file(dir / "mask1.png", masks / (name + ".png"), fs::copy_options::overwrite_existing);
   }
   double oneByOne = 0;
   for (int i = 0; i < 20; ++i) {
-    const std::string name = "p" + std::to_string(i / 10) + std::to_string(i % 10);
+    const std::string name = std::string("p").append(std::to_string(i / 10)).append(std::to_string(i % 10));
     oneByOne += RunProcess({o.batch, "--inpaint", (in / (name + ".jpg")).string(), (masks / (name + ".png")).string(),
                             (dir / "single.jpg").string()}, "", true).seconds;
   }

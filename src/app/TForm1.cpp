@@ -127,10 +127,22 @@ QString TForm1::OpenDialogFilter() const {
   return QtFileFilter(property("openDialogFilter").toString());
 }
 
-void TForm1::SetOuterSize(int width, int height) {
-  const QSize frame = frameGeometry().size() - geometry().size();
-  resize(width - frame.width(), height - frame.height());
-  awaitingHeldOnScreen_ = false;
+void TForm1::SetOuterSize(int width, int height) { ApplyOuterSize(width, height, false); }
+
+void TForm1::SetOuterSizeOnScreen(int width, int height) { ApplyOuterSize(width, height, true); }
+
+void TForm1::ApplyOuterSize(int width, int height, bool heldOnScreen) {
+  const QRect outer = frameGeometry();
+  QRect wanted(outer.topLeft(), QSize(width, height));
+  if (heldOnScreen) {
+    const QScreen* on = screen();
+    wanted = HeldOnScreen(wanted, on ? on->availableGeometry() : QRect());
+  }
+  const QSize frame = outer.size() - geometry().size();
+  resize(wanted.width() - frame.width(), wanted.height() - frame.height());
+  // move() places the frame's corner.
+  if (wanted.topLeft() != outer.topLeft()) move(wanted.topLeft());
+  awaitingHeldOnScreen_ = heldOnScreen;
   if (frame.isNull())  // no frame yet
     outerSizeAwaitingFrame_ = QSize(width, height);
   else
@@ -146,22 +158,6 @@ QRect TForm1::HeldOnScreen(const QRect& outer, const QRect& available) {
   if (held.left() < available.left()) held.moveLeft(available.left());
   if (held.top() < available.top()) held.moveTop(available.top());
   return held;
-}
-
-void TForm1::SetOuterSizeOnScreen(int width, int height) {
-  const QRect outer = frameGeometry();
-  const QScreen* on = screen();
-  const QRect held =
-      HeldOnScreen(QRect(outer.topLeft(), QSize(width, height)), on ? on->availableGeometry() : QRect());
-  const QSize frame = outer.size() - geometry().size();
-  resize(held.width() - frame.width(), held.height() - frame.height());
-  // move() places the frame's corner.
-  if (held.topLeft() != outer.topLeft()) move(held.topLeft());
-  awaitingHeldOnScreen_ = true;
-  if (frame.isNull())  // no frame yet
-    outerSizeAwaitingFrame_ = QSize(width, height);
-  else
-    outerSizeAwaitingFrame_.reset();
 }
 
 QRect TForm1::FilledWindowPlace(const QRect& main, const QRect& keepClear, int menuBottom,
@@ -202,10 +198,7 @@ bool TForm1::event(QEvent* event) {
       (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) &&
       frameGeometry().size() != geometry().size()) {
     const QSize outer = *outerSizeAwaitingFrame_;
-    if (awaitingHeldOnScreen_)
-      SetOuterSizeOnScreen(outer.width(), outer.height());
-    else
-      SetOuterSize(outer.width(), outer.height());
+    ApplyOuterSize(outer.width(), outer.height(), awaitingHeldOnScreen_);
   }
   return handled;
 }

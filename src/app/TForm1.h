@@ -126,6 +126,10 @@ class TForm1 : public QMainWindow {
   // Opens the filled window where it covers neither menu nor source view.
   void ShowFilledWindow();
 
+  // The outer size, as the two functions above set it; the frame, when not
+  // known yet, is waited for.
+  void ApplyOuterSize(int width, int height, bool heldOnScreen);
+
   void ShowReadouts();
   void RefreshViews();
   void FitClientArea();

@@ -51,17 +51,8 @@ void InpaintOne(const std::string& picturePath, const std::string& maskPath,
                 std::uint64_t maxPixels) {
   if (!SaveFormatOf(outPath)) throw EFileError(UnknownSaveFormatMessage(outPath));
   DecodedPicture picture = ReadPictureFile(picturePath, maxPixels);
-  std::vector<std::uint8_t> hole;
-  {
-    const DecodedPicture mask = ReadPictureFile(maskPath, maxPixels);
-    const Bitmap& p = picture.pixels;
-    const Bitmap& m = mask.pixels;
-    if (m.Width() != p.Width() || m.Height() != p.Height())
-      throw Exception("Mask \"" + maskPath + "\" is " + std::to_string(m.Width()) + " x " +
-                      std::to_string(m.Height()) + " pixels, the picture " +
-                      std::to_string(p.Width()) + " x " + std::to_string(p.Height()));
-    hole = HoleFromMaskPicture(m, mask.alpha);
-  }
+  std::vector<std::uint8_t> hole =
+      ReadMaskHole(maskPath, picture.pixels.Width(), picture.pixels.Height(), maxPixels);
   FillSettings settings;
   settings.grow = options.grow;
   settings.threads = threads;

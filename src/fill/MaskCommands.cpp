@@ -53,14 +53,8 @@ void LoadMask(Workspace& ws, const std::string& path, int grow) {
     throw Exception(kNoGridMessage);
   if (grow < 0 || grow > 1000)
     throw Exception("A mask grows by 0 to 1000 pixels, not " + std::to_string(grow));
-  const DecodedPicture mask = ReadPictureFile(path, MaxPicturePixels());
-  const int w = mask.pixels.Width();
-  const int h = mask.pixels.Height();
-  if (w != ws.W() || h != ws.H())
-    throw Exception("Mask \"" + path + "\" is " + std::to_string(w) + " x " + std::to_string(h) +
-                    " pixels, the picture " + std::to_string(ws.W()) + " x " +
-                    std::to_string(ws.H()));
-  std::vector<std::uint8_t> hole = HoleFromMaskPicture(mask.pixels, mask.alpha);
+  const int w = ws.W(), h = ws.H();
+  std::vector<std::uint8_t> hole = ReadMaskHole(path, w, h, MaxPicturePixels());
   GrowHole(hole, w, h, grow);
   if (HoleBoxOf(hole, w, h).Empty()) throw Exception(kNothingToFillMessage);
   ApplyHole(ws, std::move(hole));

@@ -53,6 +53,7 @@ std::vector<Rect> HoleParts(const std::vector<std::uint8_t>& hole, int width, in
   // (diagonally too).
   std::vector<Run> runs;
   std::vector<std::size_t> parent;
+  // The runs of the row above.
   std::size_t previousStart = 0, previousEnd = 0;
   for (int y = y0; y < y1; ++y) {
     const std::uint8_t* row = hole.data() + static_cast<std::size_t>(y) * width;
@@ -68,7 +69,7 @@ std::vector<Rect> HoleParts(const std::vector<std::uint8_t>& hole, int width, in
       parent.push_back(runs.size() - 1);
       const Run& r = runs.back();
       for (std::size_t i = previousStart; i < previousEnd; ++i)
-        if (runs[i].y == y - 1 && runs[i].x0 <= r.x1 && r.x0 <= runs[i].x1) {
+        if (runs[i].x0 <= r.x1 && r.x0 <= runs[i].x1) {
           const std::size_t a = Find(parent, i), b = Find(parent, runs.size() - 1);
           if (a != b) parent[std::max(a, b)] = std::min(a, b);
         }

@@ -17,8 +17,8 @@ namespace fillfront {
 // were the only hole, with the rest of the hole still unknown to it: only
 // pixels outside the whole hole are read.
 
-// The parts' boxes (right and bottom exclusive), in the order of their
-// first pixel, row after row; only the hole's pixels within `within` are
+// The parts' boxes (right and bottom exclusive), by their top edge, then
+// their left; only the hole's pixels within `within` are
 // looked at.  One box when the pieces lie together.
 std::vector<Rect> HoleParts(const std::vector<std::uint8_t>& hole, int width, int height,
                             const Rect& within, const FillOptions& options);

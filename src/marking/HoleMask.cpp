@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <limits>
 
+#include "platform/Exceptions.h"
+#include "platform/PhotoFiles.h"
+
 namespace fillfront {
 
 namespace {
@@ -67,6 +70,17 @@ std::vector<std::uint8_t> HoleFromMaskPicture(const Bitmap& colours,
     }
   }
   return hole;
+}
+
+std::vector<std::uint8_t> ReadMaskHole(const std::string& path, int width, int height,
+                                       std::uint64_t maxPixels) {
+  const DecodedPicture mask = ReadPictureFile(path, maxPixels);
+  const int w = mask.pixels.Width(), h = mask.pixels.Height();
+  if (w != width || h != height)
+    throw Exception("Mask \"" + path + "\" is " + std::to_string(w) + " x " + std::to_string(h) +
+                    " pixels, the picture " + std::to_string(width) + " x " +
+                    std::to_string(height));
+  return HoleFromMaskPicture(mask.pixels, mask.alpha);
 }
 
 Rect HoleBoxOf(const std::vector<std::uint8_t>& hole, int width, int height) {

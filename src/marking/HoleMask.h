@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/Bitmap.h"
@@ -18,6 +19,13 @@ namespace fillfront {
 // and black is picture.  `alpha` is empty or holds one value per pixel.
 std::vector<std::uint8_t> HoleFromMaskPicture(const Bitmap& colours,
                                               const std::vector<std::uint8_t>& alpha);
+
+// Reads a mask picture file (PhotoFiles.h) that must be width x height and
+// gives the hole it marks.  A file of another size is refused with a
+// message that gives both sizes; one that cannot be read, as the readers
+// refuse it.
+std::vector<std::uint8_t> ReadMaskHole(const std::string& path, int width, int height,
+                                       std::uint64_t maxPixels);
 
 // Grows the hole by `radius` pixels: every pixel within that Euclidean
 // distance of a hole pixel joins it (a disc around each).  Exact, and in

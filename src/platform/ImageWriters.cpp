@@ -376,8 +376,6 @@ void SaveBytes(const void* bytes, std::size_t count, const std::string& path) {
   file.Close();
 }
 
-bool NamesAPng(const std::string& path) { return EndsWith(path, ".png"); }
-
 std::optional<SaveFormat> SaveFormatOf(const std::string& path) {
   if (EndsWith(path, ".png")) return SaveFormat::Png;
   if (EndsWith(path, ".jpg") || EndsWith(path, ".jpeg")) return SaveFormat::Jpeg;

@@ -43,9 +43,6 @@ enum class SaveFormat { Png, Jpeg, Bmp };
 // ".jpg" or ".jpeg"; ".bmp".  Nothing for any other ending or none.
 std::optional<SaveFormat> SaveFormatOf(const std::string& path);
 
-// True when the path ends in ".png", in any mix of cases.
-bool NamesAPng(const std::string& path);
-
 // Writes the bitmap in the format that the name's ending asks for
 // (SaveFormatOf), PNG and JPEG with the metadata; BMP keeps none.  A name
 // with any other ending, or none, is refused with EFileError, and no file

@@ -201,7 +201,8 @@ TEST_F(PhotoWindowTest, AnOutlineDrawnInAScrolledViewIsTheStrokesHole) {
   ASSERT_TRUE(ws().removed);
 
   std::string script = "open " + path + "\nstroke";
-  for (const QPoint& p : points) script += " " + std::to_string(p.x()) + "," + std::to_string(p.y());
+  for (const QPoint& p : points)
+    script.append(" ").append(std::to_string(p.x())).append(",").append(std::to_string(p.y()));
   script += "\nremove\n";
   std::ostringstream out;
   const auto batch = RunBatch(script, out);
