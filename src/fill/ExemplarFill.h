@@ -110,6 +110,14 @@ struct FillOptions {
   // Once the finest level has settled, one more search and a vote that
   // takes each pixel from its nearest patch alone.
   bool nearestAtFinest = true;
+  // That last vote is resolved in the gradient domain (PatchVote.h's
+  // ResolveMelded) with this screen weight; 0: plainly.
+  double meldScreen = 0.005;
+  int meldSweeps = 30;
+  // How many offsets by which the known picture repeats itself
+  // (RepeatOffsets.h) every level's search tries for each hole patch; 0:
+  // none.
+  int repeatOffsets = 6;
   // Threads for the finer levels; 0: one per core.  Any number gives the
   // same bytes.
   unsigned refineThreads = 0;

@@ -4,6 +4,7 @@
 
 #include "PatchVote.h"
 #include "Pyramid.h"
+#include "RepeatOffsets.h"
 #include "TexturePlane.h"
 
 namespace fillfront {
@@ -45,7 +46,14 @@ bool Rounds(FillLevel& level, PatchSearch& search, int l, const LevelContext& co
     if (report.Stopping()) return false;
     vote.kind = VoteKind::Nearest;
     Accumulate(level, search, vote, tally, context.workers);
-    Resolve(level, tally, context.workers);
+    if (options.meldScreen > 0) {
+      MeldOptions meld;
+      meld.screen = options.meldScreen;
+      meld.sweeps = options.meldSweeps;
+      ResolveMelded(level, tally, meld, context.workers);
+    } else {
+      Resolve(level, tally, context.workers);
+    }
     report.ShowHole(level, l);
   }
   return true;
@@ -58,13 +66,23 @@ std::optional<OffsetField> RefineCoarsest(FillLevel& top, int l, const OffsetFie
   const FillOptions& options = context.options;
   SetTexture(top, Whole(top), options.textureGain);
   PatchSearch search(top, PatchRadius(options));
+  std::vector<Point> repeats;
+  if (options.repeatOffsets > 0) {
+    RepeatOptions find;
+    find.radius = PatchRadius(options);
+    find.count = options.repeatOffsets;
+    repeats = RepeatOffsets(top, find, kSeed + 7);
+  }
+  search.OfferRepeats(repeats);
   if (context.report.Stopping()) return std::nullopt;
   search.SeedWith(start, kSeed);
   search.Refresh(context.workers);
   search.Improve(options.coarsestPasses, kSeed + 1, context.workers, &context.report.Observer());
   if (context.report.Stopping()) return std::nullopt;
   if (options.refineCoarsest && !Rounds(top, search, l, context)) return std::nullopt;
-  return search.Offsets();
+  OffsetField field = search.Offsets();
+  field.repeats = std::move(repeats);
+  return field;
 }
 
 std::optional<OffsetField> RefineFiner(const FillLevel& coarse, const OffsetField& coarser,
@@ -74,9 +92,15 @@ std::optional<OffsetField> RefineFiner(const FillLevel& coarse, const OffsetFiel
   SetTexture(level, Whole(level), options.textureGain, true);
   PatchSearch search(level, PatchRadius(options));
   search.SeedFrom(coarser, kSeed + 100 * static_cast<std::uint64_t>(l));
+  std::vector<Point> repeats = Doubled(coarser.repeats);
+  // At the finest level, where the search costs most, the field carried
+  // up already holds what the offsets found.
+  if (l > 0) search.OfferRepeats(repeats);
   search.Refresh(context.workers);
   if (!Rounds(level, search, l, context)) return std::nullopt;
-  return search.Offsets();
+  OffsetField field = search.Offsets();
+  field.repeats = std::move(repeats);
+  return field;
 }
 
 }  // namespace fillfront

@@ -14,6 +14,10 @@ struct OffsetField {
   int width = 0;
   int height = 0;
   std::vector<Point> offset;  // row after row
+  // The offsets by which the level repeats itself (RepeatOffsets.h), at
+  // this level's scale: handed on with the field, doubled at each finer
+  // level.
+  std::vector<Point> repeats;
 
   OffsetField() = default;
   OffsetField(int w, int h)

@@ -3,31 +3,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "SplitMix.h"
+
 namespace fillfront {
 
 namespace {
 
-// SplitMix64: a small generator whose whole state is one number, so that
-// each band of each pass can start its own from the pass's seed.
-struct Random {
-  std::uint64_t state;
-  std::uint64_t Next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  // Uniform in [lo, hi].
-  int Between(int lo, int hi) {
-    return lo + static_cast<int>(Next() % (static_cast<std::uint64_t>(hi - lo) + 1));
-  }
-  std::size_t Below(std::size_t n) { return static_cast<std::size_t>(Next() % n); }
-};
-
-std::uint64_t Mix(std::uint64_t seed, std::uint64_t a) {
-  Random r{seed ^ (a * 0xD1B54A32D192ED03ull)};
-  return r.Next();
-}
+using Random = SplitMix;
 
 constexpr std::uint8_t kSource = 1;
 constexpr std::uint8_t kTarget = 2;
@@ -160,7 +142,7 @@ void PatchSearch::Refresh(RowWorkers& workers) {
 }
 
 void PatchSearch::Pass(int band, bool forwards, std::uint64_t seed) {
-  Random random{Mix(seed, static_cast<std::uint64_t>(band))};
+  Random random{MixSeed(seed, static_cast<std::uint64_t>(band))};
   const int w = level_.width, h = level_.height;
   const int step = forwards ? 1 : -1;
   const int rowBegin = ty0_ + band * kSearchBandRows;
@@ -195,6 +177,11 @@ void PatchSearch::Pass(int band, bool forwards, std::uint64_t seed) {
         const std::int32_t n = field_[Slot(x, ny)];
         if (n >= 0) tryCandidate(n % w, n / w + step);
       }
+      // The offsets by which the level repeats itself.
+      for (const Point& o : repeats_) {
+        tryCandidate(x + o.x, y + o.y);
+        tryCandidate(x - o.x, y - o.y);
+      }
       // Random search around the best so far, in squares halving in size,
       // cut to the centres inside the level (clamping instead would pile
       // the draws up on the level's border).
@@ -215,7 +202,7 @@ void PatchSearch::Improve(int passes, std::uint64_t seed, RowWorkers& workers,
   const int bands = (th_ + kSearchBandRows - 1) / kSearchBandRows;
   for (int pass = 0; pass < passes; ++pass) {
     const bool forwards = pass % 2 == 0;
-    const std::uint64_t passSeed = Mix(seed, static_cast<std::uint64_t>(pass) + 1);
+    const std::uint64_t passSeed = MixSeed(seed, static_cast<std::uint64_t>(pass) + 1);
     for (int parity = 0; parity < 2; ++parity) {
       const int count = (bands - parity + 1) / 2;
       workers.Reduce<int>(

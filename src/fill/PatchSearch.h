@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "FillLevel.h"
@@ -54,6 +55,10 @@ class PatchSearch {
   // pixel that covers its centre, doubled; where there is none, or it
   // lands on no source at this level, a source drawn at random.
   void SeedFrom(const OffsetField& coarser, std::uint64_t seed);
+  // Offsets by which the level repeats itself (RepeatOffsets.h): from now
+  // on every pass offers each target the sources at these offsets from
+  // it, and at their opposites, after its neighbours' ones.
+  void OfferRepeats(std::vector<Point> offsets) { repeats_ = std::move(offsets); }
   // The field of the sources kept: each target's source's offset from it.
   OffsetField Offsets() const;
   // Takes the hole's planes again and measures every target's distance to
@@ -103,6 +108,7 @@ class PatchSearch {
   std::vector<std::int32_t> field_;
   std::vector<std::uint32_t> distance_;
   std::size_t targetCount_ = 0;
+  std::vector<Point> repeats_;
 };
 
 }  // namespace fillfront

@@ -71,6 +71,29 @@ void Accumulate(const FillLevel& level, const PatchSearch& search, const VoteOpt
 // pixel and channel.
 double Resolve(FillLevel& level, const VoteTally& tally, RowWorkers& workers);
 
+// How the gradient-domain resolve blends the patches.
+struct MeldOptions {
+  // The weight of the nearest vote's own values against the guides'
+  // differences: smaller spreads a colour step over more pixels.
+  double screen = 0.02;
+  int sweeps = 30;
+  double relaxation = 1.8;
+};
+
+// Step 2 in the gradient domain, for a Nearest tally (any other is
+// resolved as by Resolve): where the nearest patches of two neighbouring
+// hole pixels come from different places, their colours may step where
+// the picture has no edge (a seam), also against the known pixels around
+// the hole.  Each hole pixel then takes the values that keep, as nearly
+// as they can, the differences to its four neighbours that the picture
+// holds beside its source and beside theirs, and stay near the vote's own
+// (a screened Poisson problem, solved by over-relaxed Gauss-Seidel, red
+// and black, with the known pixels fixed; after Darabi et al., "Image
+// melding", 2012).  Seams fade into smooth colour changes, and texture
+// and edges, being differences, stay.  Returns Resolve's change.
+double ResolveMelded(FillLevel& level, const VoteTally& tally, const MeldOptions& options,
+                     RowWorkers& workers);
+
 // Both steps: every hole pixel of `level` takes the vote of the targets
 // whose patch covers it; known pixels stay.  Returns Resolve's change.
 double Vote(FillLevel& level, const PatchSearch& search, const VoteOptions& options,

@@ -39,7 +39,12 @@ namespace fillfront {
 //    and vote (PatchVote.h: every hole pixel becomes the weighted mean of
 //    what the patches over it say) until the estimate settles or
 //    refineRounds are done.  At the finest level, with nearestAtFinest, one more search and
-//    a vote that takes each pixel from its nearest patch alone.
+//    a vote that takes each pixel from its nearest patch alone, resolved
+//    in the gradient domain (PatchVote.h's ResolveMelded) so that where
+//    two patches from different places meet no seam is left.
+//    At every level but the finest the search also tries, for each hole
+//    patch, the offsets by which the known picture repeats itself, found
+//    at the coarsest level (RepeatOffsets.h).
 // 5. The finest level's hole pixels go into the filled picture.
 //
 // The steps are stages, each in a file of its own, that hand an offset
@@ -51,7 +56,8 @@ namespace fillfront {
 //      the fill record is its side output)
 //   -> per level, coarse to fine (LevelRefine.h): carry up -> search
 //      (PatchSearch.h, with the patch distance of PatchDistance.h over the
-//      level's planes) -> vote (PatchVote.h: accumulate, then resolve)
+//      level's planes, and the repeat offsets handed on with the field)
+//      -> vote (PatchVote.h: accumulate, then resolve; melded at the end)
 //   -> finish: the finest level's hole pixels into the filled picture.
 //
 // One observer (FillObserver.h) hears every stage: what the picture shows,

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "FillLevels.h"
+#include "fill/PatchVote.h"
+#include "fill/RowWorkers.h"
+
+namespace fillfront {
+namespace {
+
+using testing::Mask;
+using testing::Painted;
+
+// A level and a nearest tally whose sources the test chooses: source(x, y)
+// gives each hole pixel the known pixel whose values it takes.
+struct Chosen {
+  FillLevel level;
+  VoteTally tally;
+};
+
+template <typename Source>
+Chosen WithSources(const Bitmap& picture, const Mask& hole, Source source) {
+  Chosen c{testing::LevelOf(picture, hole), VoteTally(FillLevel())};
+  c.tally = VoteTally(c.level);
+  c.tally.kind = VoteKind::Nearest;
+  c.tally.nearest.resize(c.tally.pixel.size());
+  for (std::size_t k = 0; k < c.tally.pixel.size(); ++k) {
+    const int x = static_cast<int>(c.tally.pixel[k] % c.level.width);
+    const int y = static_cast<int>(c.tally.pixel[k] / c.level.width);
+    const Point s = source(x, y);
+    EXPECT_TRUE(s.x >= 0 && s.y >= 0 && s.x < hole.width && s.y < hole.height) << s.x << "," << s.y;
+    EXPECT_FALSE(hole(s.x, s.y));
+    c.tally.nearest[k] = static_cast<std::int32_t>(c.level.Index(s.x, s.y));
+  }
+  return c;
+}
+
+// A ramp in red, 2 a pixel across; a hole of columns 20..39 in rows 5..14.
+// Its left half takes its pixels from 15 to the left, its right half from
+// 15 to the right: a plain resolve leaves steps of 30 at the hole's edges
+// and of 60 in its middle, where the ramp has none.  Melded, the steps go:
+// every difference across is the ramp's 2 again, within 2 (the pull of
+// the vote's own values, and rounding).
+TEST(VoteMeld, ASeamBetweenTwoSourcesFades) {
+  const Bitmap ramp = Painted(60, 20, [](int x, int) { return RGB(20 + 2 * x, 90, 140); });
+  Mask hole(60, 20);
+  hole.Add(Rect{20, 5, 40, 15});
+  const auto source = [](int x, int y) { return x < 30 ? Point{x - 15, y} : Point{x + 15, y}; };
+
+  Chosen plain = WithSources(ramp, hole, source);
+  RowWorkers workers(2);
+  Resolve(plain.level, plain.tally, workers);
+  EXPECT_EQ(RedOf(plain.level.colours[plain.level.Index(30, 8)]) -
+                RedOf(plain.level.colours[plain.level.Index(29, 8)]),
+            62);
+
+  Chosen melded = WithSources(ramp, hole, source);
+  ResolveMelded(melded.level, melded.tally, MeldOptions{}, workers);
+  for (int y = 5; y < 15; ++y)
+    for (int x = 19; x < 40; ++x) {
+      const int step = RedOf(melded.level.colours[melded.level.Index(x + 1, y)]) -
+                       RedOf(melded.level.colours[melded.level.Index(x, y)]);
+      EXPECT_NEAR(step, 2, 2) << x << "," << y;
+      EXPECT_EQ(GreenOf(melded.level.colours[melded.level.Index(x, y)]), 90);
+    }
+}
+
+// Where the sources join up (every hole pixel from one place, shifted by
+// the picture's period), there is no seam to mend: the melded resolve
+// gives the plain one's values, texture and all.
+TEST(VoteMeld, SourcesThatJoinUpAreLeftAsTheyAre) {
+  std::mt19937 random(5);
+  std::vector<int> grain(16 * 16);
+  for (int& g : grain) g = static_cast<int>(random() % 60);
+  const Bitmap tiles = Painted(80, 80, [&](int x, int y) {
+    const int g = grain[static_cast<std::size_t>((y % 16) * 16 + x % 16)];
+    return RGB(80 + g, 120 - g / 2, 60 + g / 3);
+  });
+  Mask hole(80, 80);
+  hole.Add(Rect{30, 20, 52, 40});
+  const auto source = [](int x, int y) { return Point{x, y + 32}; };
+  Chosen plain = WithSources(tiles, hole, source);
+  Chosen melded = WithSources(tiles, hole, source);
+  RowWorkers workers(2);
+  Resolve(plain.level, plain.tally, workers);
+  ResolveMelded(melded.level, melded.tally, MeldOptions{}, workers);
+  EXPECT_EQ(melded.level.colours, plain.level.colours);
+  EXPECT_EQ(melded.level.texture, plain.level.texture);
+}
+
+// The melded values never leave the range of the values the vote took
+// from the picture, whatever the guides add up to; known pixels stay; one
+// thread or several give the same values.
+TEST(VoteMeld, StaysInRangeKeepsTheKnownAndIgnoresThreads) {
+  std::mt19937 random(9);
+  const Bitmap noise = Painted(50, 40, [&](int, int) {
+    return RGB(static_cast<int>(random() % 256), static_cast<int>(random() % 256),
+               static_cast<int>(random() % 256));
+  });
+  Mask hole(50, 40);
+  hole.Add(Rect{10, 8, 40, 30});
+  const auto source = [](int x, int y) { return Point{(x * 7) % 10, (y * 3) % 8}; };
+  Chosen one = WithSources(noise, hole, source);
+  Chosen two = WithSources(noise, hole, source);
+  RowWorkers single(1), pair(2);
+  ResolveMelded(one.level, one.tally, MeldOptions{}, single);
+  ResolveMelded(two.level, two.tally, MeldOptions{}, pair);
+  EXPECT_EQ(one.level.colours, two.level.colours);
+  int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+  for (const std::int32_t s : one.tally.nearest) {
+    const TColor c = noise.Pixel(s % 50, s / 50);
+    const int v[3] = {RedOf(c), GreenOf(c), BlueOf(c)};
+    for (int k = 0; k < 3; ++k) low[k] = std::min(low[k], v[k]), high[k] = std::max(high[k], v[k]);
+  }
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 50; ++x) {
+      const TColor c = one.level.colours[one.level.Index(x, y)];
+      if (!hole(x, y)) {
+        EXPECT_EQ(c, noise.Pixel(x, y) & 0x00FFFFFFu);
+        continue;
+      }
+      const int v[3] = {RedOf(c), GreenOf(c), BlueOf(c)};
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_GE(v[k], low[k]);
+        EXPECT_LE(v[k], high[k]);
+      }
+    }
+}
+
+}  // namespace
+}  // namespace fillfront
