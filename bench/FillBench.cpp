@@ -100,6 +100,10 @@ void PrintHelp() {
       "  --rounds N          rounds of search and vote per level, at most\n"
       "  --gain F            weight of the texture feature (0: none)\n"
       "  --no-nearest        no last nearest-patch vote at the finest level\n"
+      "  --meld F            screen weight of the last vote's gradient-domain resolve\n"
+      "                      (0: a plain resolve)\n"
+      "  --meld-sweeps N     its relaxation sweeps\n"
+      "  --repeats N         repeat offsets the search tries (0: none)\n"
       "  --no-refine-coarsest  the coarsest level is left as the exemplar fill leaves it\n"
       "  --refine-threads N  threads of the finer levels (0: one per core)\n");
 }
@@ -157,6 +161,9 @@ BenchOptions ParseOptions(int argc, char** argv) {
     else if (a == "--rounds") o.fill.refineRounds = std::stoi(next());
     else if (a == "--gain") o.fill.textureGain = std::stod(next());
     else if (a == "--no-nearest") o.fill.nearestAtFinest = false;
+    else if (a == "--repeats") o.fill.repeatOffsets = std::stoi(next());
+    else if (a == "--meld") o.fill.meldScreen = std::stod(next());
+    else if (a == "--meld-sweeps") o.fill.meldSweeps = std::stoi(next());
     else if (a == "--no-refine-coarsest") o.fill.refineCoarsest = false;
     else if (a == "--refine-threads") o.fill.refineThreads = static_cast<unsigned>(std::stoi(next()));
     else {

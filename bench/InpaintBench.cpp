@@ -7,8 +7,14 @@
 // equivalent, a folder of 20 such pictures, reading JPEG against djpeg and
 // the peak memory.
 //
-//   inpaint_bench [--photos DIR] [--sizes 512,full] [--no-peers] [--resynth]
-//                 [--picture SHEET.png] [--work DIR] [--speed]
+//   inpaint_bench [--photos DIR] [--sizes 512,full] [--sets free,structure]
+//                 [--only NAME,...] [--no-peers] [--resynth] [--peer-timeout S]
+//                 [--picture SHEET.png] [--sheet-rows N] [--work DIR] [--speed]
+//                 [fill options: --repeats N, --meld F, --meld-sweeps N,
+//                  --gain F, --min-depth N, --coarsest-hole-side N, ...]
+//
+// The structure set (StructureCases.h) lays holes across long straight
+// edges of the photographs and across composed regular patterns.
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,6 +22,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +36,7 @@
 #include "FillMetrics.h"
 #include "PeerRunner.h"
 #include "RunProcess.h"
+#include "StructureCases.h"
 #include "fill/MaskFill.h"
 #include "platform/ImageWriters.h"
 #include "platform/PhotoFiles.h"
@@ -47,6 +55,11 @@ struct Options {
   bool peers = true;
   bool resynth = false;
   bool speed = false;
+  bool freeForm = true;    // the free-form masks
+  bool structure = false;  // the structure set (StructureCases.h)
+  std::vector<std::string> only;  // only the cases of these names (all when empty)
+  double peerTimeout = 900;
+  std::size_t sheetRows = 6;
   std::string batch = FILLFRONT_BATCH;
   FillOptions fill;  // the fill's options, to try others
 };
@@ -95,15 +108,27 @@ HoleMask FreeFormMask(std::mt19937& rng, int w, int h, double share) {
 // ------------------------------------------------------------ quality
 
 struct Result {
-  double psnr = 0, texture = 0, seconds = 0;
+  double psnr = 0, texture = 0, centre = 0, edges = 0, seconds = 0;
   bool ok = false;
 };
 
-struct Case {
-  std::string name;
-  Bitmap truth;
-  HoleMask hole;
-};
+// The measures of a fill against the truth.
+Result Measured(const Bitmap& filled, const MaskCase& c, double seconds) {
+  Result r;
+  r.ok = true;
+  r.seconds = seconds;
+  r.psnr = HolePsnr(filled, c.truth, c.hole);
+  r.texture = TextureRatio(filled, c.hole);
+  r.centre = CentreTexture(filled, c.hole);
+  r.edges = EdgeF1(filled, c.truth, c.hole).f1;
+  return r;
+}
+
+void PrintRow(const MaskCase& c, double percent, const std::string& method, const Result& r) {
+  std::printf("| %s | %.1f %% | %s | %.2f | %.2f | %.2f | %.2f | %.3f |\n", c.name.c_str(), percent,
+              method.c_str(), r.psnr, r.texture, r.centre, r.edges, r.seconds);
+}
+
 
 // The side-by-side picture: for each case a row of tiles (the hole, then
 // each method, then the truth), each labelled.
@@ -165,22 +190,23 @@ Bitmap ShownPart(const Bitmap& b, const HoleMask& hole, bool whole, int side) {
   return Crop(b, x0, y0, std::min(side, b.Width()), std::min(side, b.Height()));
 }
 
-void RunQuality(const std::vector<Case>& cases, const std::string& set, const Options& o,
+void RunQuality(const std::vector<MaskCase>& cases, const std::string& set, const Options& o,
                 const std::vector<Peer>& peers) {
   std::map<std::string, std::vector<Result>> results;
   std::vector<std::string> methods = {"fillfront"};
   for (const Peer& p : peers)
-    if (set == "512" || p.fullSize) methods.push_back(p.name);
+    if (set.find("512") != std::string::npos || p.fullSize) methods.push_back(p.name);
   std::vector<std::vector<Bitmap>> sheetRows;
-  std::printf("\n### Free-form masks, %s\n\n| case | hole | method | PSNR (dB) | texture | time (s) |\n|---|---|---|---|---|---|\n",
+  std::printf("\n### %s\n\n| case | hole | method | PSNR (dB) | texture | centre texture | edge F1 | time (s) |\n"
+              "|---|---|---|---|---|---|---|---|\n",
               set.c_str());
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    const Case& c = cases[i];
+    const MaskCase& c = cases[i];
     const double percent = 100.0 * static_cast<double>(HolePixels(c.hole)) / (c.truth.Width() * c.truth.Height());
     std::vector<Bitmap> row;
-    const bool whole = set == "512";
+    const bool whole = set.find("512") != std::string::npos;
     const int tileSide = whole ? 200 : 320;
-    if (sheetRows.size() < 6) row.push_back(ShownPart(Damaged(c.truth, c.hole), c.hole, whole, tileSide));
+    if (sheetRows.size() < o.sheetRows) row.push_back(ShownPart(Damaged(c.truth, c.hole), c.hole, whole, tileSide));
     // fillfront
     {
       Result r;
@@ -188,46 +214,36 @@ void RunQuality(const std::vector<Case>& cases, const std::string& set, const Op
       Bitmap filled;
       try {
         filled = FillMaskedPicture(c.truth, c.hole.in, {}, {}, o.fill);
-        r.ok = true;
+        r = Measured(filled, c, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        PrintRow(c, percent, "fillfront", r);
       } catch (const FillError& e) {
-        std::printf("| %s | | fillfront | failed: %s | | |\n", c.name.c_str(), e.what());
-      }
-      r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      if (r.ok) {
-        r.psnr = HolePsnr(filled, c.truth, c.hole);
-        r.texture = TextureRatio(filled, c.hole);
-        std::printf("| %s | %.1f %% | fillfront | %.2f | %.2f | %.3f |\n", c.name.c_str(), percent, r.psnr,
-                    r.texture, r.seconds);
+        std::printf("| %s | | fillfront | failed: %s | | | | | |\n", c.name.c_str(), e.what());
       }
       results["fillfront"].push_back(r);
-      if (sheetRows.size() < 6) row.push_back(ShownPart(filled, c.hole, whole, tileSide));
+      if (sheetRows.size() < o.sheetRows) row.push_back(ShownPart(filled, c.hole, whole, tileSide));
     }
     const fs::path dir = o.work / set / c.name;
     if (!peers.empty()) WritePeerInputs(Damaged(c.truth, c.hole), c.hole, dir, true);
     for (const Peer& p : peers) {
-      if (set != "512" && !p.fullSize) continue;
+      if (set.find("512") == std::string::npos && !p.fullSize) continue;
       Result r;
       Bitmap out;
       if (p.maxCases < 0 || static_cast<int>(i) < p.maxCases) {
-        const PeerRun run = RunPeer(p, dir, 1, 900, i == 0);
+        const PeerRun run = RunPeer(p, dir, 1, o.peerTimeout, i == 0);
         if (run.status == PeerStatus::Ok && run.result.Width() == c.truth.Width() &&
             run.result.Height() == c.truth.Height()) {
-          r.ok = true;
-          r.seconds = run.seconds;
-          r.psnr = HolePsnr(run.result, c.truth, c.hole);
-          r.texture = TextureRatio(run.result, c.hole);
+          r = Measured(run.result, c, run.seconds);
           out = run.result;
-          std::printf("| %s | %.1f %% | %s | %.2f | %.2f | %.3f |\n", c.name.c_str(), percent, p.name.c_str(),
-                      r.psnr, r.texture, r.seconds);
+          PrintRow(c, percent, p.name, r);
         } else {
-          std::printf("| %s | %.1f %% | %s | %s | | |\n", c.name.c_str(), percent, p.name.c_str(),
+          std::printf("| %s | %.1f %% | %s | %s | | | | | |\n", c.name.c_str(), percent, p.name.c_str(),
                       run.status == PeerStatus::TimedOut ? "timed out" : "failed");
         }
       }
       results[p.name].push_back(r);
-      if (sheetRows.size() < 6) row.push_back(ShownPart(out, c.hole, whole, tileSide));
+      if (sheetRows.size() < o.sheetRows) row.push_back(ShownPart(out, c.hole, whole, tileSide));
     }
-    if (sheetRows.size() < 6) {
+    if (sheetRows.size() < o.sheetRows) {
       row.push_back(ShownPart(c.truth, c.hole, whole, tileSide));
       sheetRows.push_back(std::move(row));
     }
@@ -239,24 +255,26 @@ void RunQuality(const std::vector<Case>& cases, const std::string& set, const Op
   for (const auto& [m, rs] : results)
     for (std::size_t i = 0; i < rs.size(); ++i) common[i] = common[i] && rs[i].ok;
   for (const bool onlyCommon : {false, true}) {
-    std::printf("\n| method (%s, %s) | cases | PSNR mean (dB) | texture mean | time median (s) |\n"
-                "|---|---|---|---|---|\n",
+    std::printf("\n| method (%s, %s) | cases | PSNR mean (dB) | texture mean | centre texture mean | edge F1 mean | time median (s) |\n"
+                "|---|---|---|---|---|---|---|\n",
                 set.c_str(), onlyCommon ? "the cases all filled" : "every case it filled");
     for (const std::string& m : methods) {
       const auto& rs = results[m];
-      double psnr = 0, texture = 0;
+      Result sum;
       std::vector<double> times;
       int n = 0;
       for (std::size_t i = 0; i < rs.size(); ++i)
-        if (rs[i].ok && (!onlyCommon || common[i]))
-          psnr += rs[i].psnr, texture += rs[i].texture, times.push_back(rs[i].seconds), ++n;
+        if (rs[i].ok && (!onlyCommon || common[i])) {
+          sum.psnr += rs[i].psnr, sum.texture += rs[i].texture, sum.centre += rs[i].centre;
+          sum.edges += rs[i].edges, times.push_back(rs[i].seconds), ++n;
+        }
       std::sort(times.begin(), times.end());
       if (n == 0) {
-        std::printf("| %s | 0 | | | |\n", m.c_str());
+        std::printf("| %s | 0 | | | | | |\n", m.c_str());
         continue;
       }
-      std::printf("| %s | %d | %.2f | %.2f | %.3f |\n", m.c_str(), n, psnr / n, texture / n,
-                  times[times.size() / 2]);
+      std::printf("| %s | %d | %.2f | %.2f | %.2f | %.3f | %.3f |\n", m.c_str(), n, sum.psnr / n,
+                  sum.texture / n, sum.centre / n, sum.edges / n, times[times.size() / 2]);
     }
   }
   if (!o.picture.empty()) {
@@ -264,18 +282,23 @@ void RunQuality(const std::vector<Case>& cases, const std::string& set, const Op
     labels.insert(labels.end(), methods.begin(), methods.end());
     labels.push_back("truth");
     fs::path sheet = o.picture;
-    sheet.replace_filename(sheet.stem().string() + "-" + set + sheet.extension().string());
-    SaveSheet(sheet, labels, sheetRows, set == "512" ? 256 : 320);
+    // "free-form masks, 512" -> "free-form-masks-512"
+    std::string slug;
+    for (const char ch : set)
+      if (std::isalnum(static_cast<unsigned char>(ch)) || ch == '-') slug += ch;
+      else if (!slug.empty() && slug.back() != '-') slug += '-';
+    sheet.replace_filename(sheet.stem().string() + "-" + slug + sheet.extension().string());
+    SaveSheet(sheet, labels, sheetRows, set.find("512") != std::string::npos ? 256 : 320);
     std::printf("\nside by side: %s\n", sheet.string().c_str());
   }
 }
 
-std::vector<Case> MakeCases(const std::vector<Photo>& photos, bool small, unsigned seed) {
+std::vector<MaskCase> MakeCases(const std::vector<Photo>& photos, bool small, unsigned seed) {
   std::mt19937 rng(seed);
   const double shares[] = {0.05, 0.1, 0.2, 0.3, 0.4};
-  std::vector<Case> cases;
+  std::vector<MaskCase> cases;
   for (std::size_t i = 0; i < photos.size(); ++i) {
-    Case c;
+    MaskCase c;
     c.name = photos[i].name;
     const Bitmap& p = photos[i].pixels;
     if (small) {
@@ -404,6 +427,24 @@ int main(int argc, char** argv) {
     else if (a == "--finest-exemplar-side") o.fill.finestExemplarSide = std::stoi(next());
     else if (a == "--min-margin") o.fill.minMargin = std::stoi(next());
     else if (a == "--min-depth") o.fill.minCoarsestDepth = std::stoi(next());
+    else if (a == "--repeats") o.fill.repeatOffsets = std::stoi(next());
+    else if (a == "--gain") o.fill.textureGain = std::stod(next());
+    else if (a == "--meld") o.fill.meldScreen = std::stod(next());
+    else if (a == "--meld-sweeps") o.fill.meldSweeps = std::stoi(next());
+    else if (a == "--peer-timeout") o.peerTimeout = std::stod(next());
+    else if (a == "--sheet-rows") o.sheetRows = static_cast<std::size_t>(std::max(1, std::stoi(next())));
+    else if (a == "--only") {
+      std::string list = next();
+      for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        if (comma > at) o.only.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+      }
+    } else if (a == "--sets") {
+      const std::string s = next();
+      o.freeForm = s.find("free") != std::string::npos;
+      o.structure = s.find("structure") != std::string::npos;
+    }
     else if (a == "--sizes") {
       const std::string s = next();
       o.small = s.find("512") != std::string::npos;
@@ -437,7 +478,35 @@ int main(int argc, char** argv) {
     for (const std::string& n : notes) std::printf("note: %s\n", n.c_str());
     return peers;
   };
-  if (o.small) RunQuality(MakeCases(photos, true, 1), "512", o, peersFor(10));
-  if (o.full) RunQuality(MakeCases(photos, false, 2), "full", o, peersFor(3));
+  const auto chosen = [&](std::vector<MaskCase> cases) {
+    if (o.only.empty()) return cases;
+    std::vector<MaskCase> kept;
+    for (MaskCase& c : cases)
+      if (std::find(o.only.begin(), o.only.end(), c.name) != o.only.end()) kept.push_back(std::move(c));
+    return kept;
+  };
+  if (o.freeForm && o.small) RunQuality(chosen(MakeCases(photos, true, 1)), "free-form masks, 512", o, peersFor(10));
+  if (o.freeForm && o.full) RunQuality(chosen(MakeCases(photos, false, 2)), "free-form masks, full", o, peersFor(3));
+  if (o.structure) {
+    // Holes across structure: composed patterns, then each photograph's
+    // straightest strong edge.
+    const auto structureCases = [&](bool small) {
+      std::vector<MaskCase> cases = small ? ComposedCases(512, 384) : ComposedCases(2048, 1536);
+      std::vector<Photo> sized;
+      for (const Photo& p : photos) {
+        if (!small) {
+          sized.push_back(p);
+          continue;
+        }
+        const double scale = 512.0 / std::max(p.pixels.Width(), p.pixels.Height());
+        sized.push_back({p.name, Scaled(p.pixels, static_cast<int>(std::lround(p.pixels.Width() * scale)),
+                                        static_cast<int>(std::lround(p.pixels.Height() * scale)))});
+      }
+      for (MaskCase& c : EdgeCases(sized, 0.1)) cases.push_back(std::move(c));
+      return chosen(std::move(cases));
+    };
+    if (o.small) RunQuality(structureCases(true), "structure, 512", o, peersFor(16));
+    if (o.full) RunQuality(structureCases(false), "structure, full", o, peersFor(3));
+  }
   return 0;
 }
