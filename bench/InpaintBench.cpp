@@ -10,6 +10,7 @@
 //   inpaint_bench [--photos DIR] [--sizes 512,full] [--sets free,structure]
 //                 [--only NAME,...] [--no-peers] [--resynth] [--peer-timeout S]
 //                 [--picture SHEET.png] [--sheet-rows N] [--work DIR] [--speed]
+//                 [--batch PATH (the fillfront-batch that --speed times)]
 //                 [fill options: --repeats N, --meld F, --meld-sweeps N,
 //                  --gain F, --min-depth N, --coarsest-hole-side N, ...]
 //
@@ -423,6 +424,7 @@ int main(int argc, char** argv) {
     else if (a == "--no-peers") o.peers = false;
     else if (a == "--resynth") o.resynth = true;
     else if (a == "--speed") o.speed = true;
+    else if (a == "--batch") o.batch = next();
     else if (a == "--coarsest-hole-side") o.fill.coarsestHoleSide = std::stoi(next());
     else if (a == "--finest-exemplar-side") o.fill.finestExemplarSide = std::stoi(next());
     else if (a == "--min-margin") o.fill.minMargin = std::stoi(next());

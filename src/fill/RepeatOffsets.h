@@ -21,7 +21,7 @@ namespace fillfront {
 struct RepeatOptions {
   int radius = 3;        // patches 2 * radius + 1 square
   int count = 6;         // offsets kept, at most (each also taken negated)
-  int samples = 40000;   // known patches sampled, at most
+  int samples = 10000;   // known patches sampled, at most
   int passes = 4;        // search passes over the samples
   // An offset is kept only when this share of the samples (after merging
   // each offset's eight neighbours) found their match at it.
