@@ -75,7 +75,7 @@ double Resolve(FillLevel& level, const VoteTally& tally, RowWorkers& workers);
 struct MeldOptions {
   // The weight of the nearest vote's own values against the guides'
   // differences: smaller spreads a colour step over more pixels.
-  double screen = 0.02;
+  double screen = 0.005;
   int sweeps = 30;
   double relaxation = 1.8;
 };
