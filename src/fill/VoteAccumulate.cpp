@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "PatchVote.h"
+#include "VoteRows.h"
 
 namespace fillfront {
 
@@ -64,55 +65,49 @@ void Accumulate(const FillLevel& level, const PatchSearch& search, const VoteOpt
   const Rect box = search.TargetBox();
   const int bw = box.right - box.left;
 
-  workers.Reduce<int>(
-      0, h, 0,
-      [&](int y, int&, std::vector<float>&) {
-        for (std::size_t k = tally.rowStart[static_cast<std::size_t>(y)];
-             k < tally.rowStart[static_cast<std::size_t>(y) + 1]; ++k) {
-          const int x = static_cast<int>(tally.pixel[k] - level.Index(0, y));
-          VoteTally::Sums sums;
-          std::uint32_t nearest = 0xFFFFFFFFu;
-          std::int32_t chosen = -1;
-          // Every centre within reach of a hole pixel whose patch lies
-          // inside the level is a target.
-          const int cx0 = std::max(r, x - r), cx1 = std::min(w - 1 - r, x + r);
-          for (int cy = std::max(r, y - r); cy <= std::min(h - 1 - r, y + r); ++cy) {
-            // The rows of the target box start at its left edge: columns
-            // are counted from there.
-            const std::int32_t* sources = search.SourceRow(cy);
-            const std::uint32_t* distances = search.DistanceRow(cy);
-            const float* weights =
-                weighted ? weight.data() + static_cast<std::size_t>(cy - box.top) * bw : nullptr;
-            for (int cx = cx0; cx <= cx1; ++cx) {
-              const std::size_t slot = static_cast<std::size_t>(cx - box.left);
-              const std::int32_t s = sources[slot];
-              if (s < 0) continue;
-              // The source pixel at the place of (x, y) in the patch.
-              const std::size_t from = static_cast<std::size_t>(
-                  static_cast<std::ptrdiff_t>(s) + static_cast<std::ptrdiff_t>(y - cy) * w + (x - cx));
-              if (!weighted) {
-                if (distances[slot] < nearest) {
-                  nearest = distances[slot];
-                  chosen = static_cast<std::int32_t>(from);
-                }
-                continue;
-              }
-              const TColor c = level.colours[from];
-              const double wt = weights[slot];
-              sums.red += wt * RedOf(c);
-              sums.green += wt * GreenOf(c);
-              sums.blue += wt * BlueOf(c);
-              sums.texture += wt * static_cast<double>(level.texture[from]);
-              sums.weight += wt;
-            }
+  ForEachTallied(tally, h, workers, [&](std::size_t k, int y) {
+    const int x = static_cast<int>(tally.pixel[k] - level.Index(0, y));
+    VoteTally::Sums sums;
+    std::uint32_t nearest = 0xFFFFFFFFu;
+    std::int32_t chosen = -1;
+    // Every centre within reach of a hole pixel whose patch lies
+    // inside the level is a target.
+    const int cx0 = std::max(r, x - r), cx1 = std::min(w - 1 - r, x + r);
+    for (int cy = std::max(r, y - r); cy <= std::min(h - 1 - r, y + r); ++cy) {
+      // The rows of the target box start at its left edge: columns
+      // are counted from there.
+      const std::int32_t* sources = search.SourceRow(cy);
+      const std::uint32_t* distances = search.DistanceRow(cy);
+      const float* weights =
+          weighted ? weight.data() + static_cast<std::size_t>(cy - box.top) * bw : nullptr;
+      for (int cx = cx0; cx <= cx1; ++cx) {
+        const std::size_t slot = static_cast<std::size_t>(cx - box.left);
+        const std::int32_t s = sources[slot];
+        if (s < 0) continue;
+        // The source pixel at the place of (x, y) in the patch.
+        const std::size_t from = static_cast<std::size_t>(
+            static_cast<std::ptrdiff_t>(s) + static_cast<std::ptrdiff_t>(y - cy) * w + (x - cx));
+        if (!weighted) {
+          if (distances[slot] < nearest) {
+            nearest = distances[slot];
+            chosen = static_cast<std::int32_t>(from);
           }
-          if (weighted)
-            tally.sums[k] = sums;
-          else
-            tally.nearest[k] = chosen;
+          continue;
         }
-      },
-      [](int, int) { return 0; });
+        const TColor c = level.colours[from];
+        const double wt = weights[slot];
+        sums.red += wt * RedOf(c);
+        sums.green += wt * GreenOf(c);
+        sums.blue += wt * BlueOf(c);
+        sums.texture += wt * static_cast<double>(level.texture[from]);
+        sums.weight += wt;
+      }
+    }
+    if (weighted)
+      tally.sums[k] = sums;
+    else
+      tally.nearest[k] = chosen;
+  });
 }
 
 }  // namespace fillfront

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "PatchVote.h"
+#include "VoteRows.h"
 
 namespace fillfront {
 
@@ -18,7 +19,6 @@ int Channel(TColor c, int k) { return k == 0 ? RedOf(c) : k == 1 ? GreenOf(c) : 
 // value is fixed), and what the picture says each difference to them
 // should be.
 struct MeldSystem {
-  std::size_t count = 0;
   // Per hole pixel and direction (left, right, up, down): the number of the
   // neighbouring hole pixel, -1 for a known neighbour, -2 for none (past
   // the level's border).
@@ -69,66 +69,53 @@ double ResolveMelded(FillLevel& level, const VoteTally& tally, const MeldOptions
   // q's source and the pixel beside that, averaged where both are known;
   // where neither is, the nearest vote's own difference.
   MeldSystem s;
-  s.count = tally.pixel.size();
-  s.neighbour.resize(s.count);
-  s.pull.resize(s.count);
-  s.target.resize(s.count);
-  s.parity.resize(s.count);
+  const std::size_t count = tally.pixel.size();
+  s.neighbour.resize(count);
+  s.pull.resize(count);
+  s.target.resize(count);
+  s.parity.resize(count);
   const auto valueOf = [&](std::size_t k) {
     const std::int32_t from = tally.nearest[k];
     return from >= 0 ? level.colours[static_cast<std::size_t>(from)] : level.colours[tally.pixel[k]];
   };
   constexpr int kDx[4] = {-1, 1, 0, 0}, kDy[4] = {0, 0, -1, 1};
-  workers.Reduce<int>(
-      0, h, 0,
-      [&](int y, int&, std::vector<float>&) {
-        for (std::size_t k = tally.rowStart[static_cast<std::size_t>(y)];
-             k < tally.rowStart[static_cast<std::size_t>(y) + 1]; ++k) {
-          const int x = static_cast<int>(tally.pixel[k] - level.Index(0, y));
-          const TColor own = valueOf(k);
-          for (int c = 0; c < kChannels; ++c) s.target[k][static_cast<std::size_t>(c)] = static_cast<float>(Channel(own, c));
-          s.parity[k] = static_cast<std::uint8_t>((x + y) & 1);
-          const std::int32_t from = tally.nearest[k];
-          const int fx = from >= 0 ? from % w : -1, fy = from >= 0 ? from / w : -1;
-          for (int d = 0; d < 4; ++d) {
-            const int nx = x + kDx[d], ny = y + kDy[d];
-            const std::int32_t n = numberAt(nx, ny);
-            s.neighbour[k][static_cast<std::size_t>(d)] = n;
-            if (n == -2) continue;
-            float guide[kChannels] = {0, 0, 0};
-            int guides = 0;
-            // p's source and the pixel beside it.
-            if (from >= 0 && known(fx + kDx[d], fy + kDy[d])) {
-              const TColor a = level.colours[static_cast<std::size_t>(from)];
-              const TColor b = level.colours[level.Index(fx + kDx[d], fy + kDy[d])];
-              for (int c = 0; c < kChannels; ++c) guide[c] += static_cast<float>(Channel(b, c) - Channel(a, c));
-              ++guides;
-            }
-            // q's source and the pixel beside it, towards p.
-            if (n >= 0) {
-              const std::int32_t qfrom = tally.nearest[static_cast<std::size_t>(n)];
-              if (qfrom >= 0) {
-                const int qx = qfrom % w, qy = qfrom / w;
-                if (known(qx - kDx[d], qy - kDy[d])) {
-                  const TColor a = level.colours[level.Index(qx - kDx[d], qy - kDy[d])];
-                  const TColor b = level.colours[static_cast<std::size_t>(qfrom)];
-                  for (int c = 0; c < kChannels; ++c) guide[c] += static_cast<float>(Channel(b, c) - Channel(a, c));
-                  ++guides;
-                }
-              }
-            }
-            const TColor other = n >= 0 ? valueOf(static_cast<std::size_t>(n)) : level.colours[level.Index(nx, ny)];
-            for (int c = 0; c < kChannels; ++c) {
-              const float g = guides > 0 ? guide[c] / static_cast<float>(guides)
-                                         : static_cast<float>(Channel(other, c) - Channel(own, c));
-              // For a known neighbour: the value the pixel should have.
-              s.pull[k][static_cast<std::size_t>(4 * c + d)] =
-                  n >= 0 ? g : static_cast<float>(Channel(other, c)) - g;
-            }
-          }
-        }
-      },
-      [](int, int) { return 0; });
+  ForEachTallied(tally, h, workers, [&](std::size_t k, int y) {
+    const int x = static_cast<int>(tally.pixel[k] - level.Index(0, y));
+    const TColor own = valueOf(k);
+    for (int c = 0; c < kChannels; ++c) s.target[k][static_cast<std::size_t>(c)] = static_cast<float>(Channel(own, c));
+    s.parity[k] = static_cast<std::uint8_t>((x + y) & 1);
+    const std::int32_t from = tally.nearest[k];
+    const int fx = from >= 0 ? from % w : -1, fy = from >= 0 ? from / w : -1;
+    for (int d = 0; d < 4; ++d) {
+      const int nx = x + kDx[d], ny = y + kDy[d];
+      const std::int32_t n = numberAt(nx, ny);
+      s.neighbour[k][static_cast<std::size_t>(d)] = n;
+      if (n == -2) continue;
+      float guide[kChannels] = {0, 0, 0};
+      int guides = 0;
+      // What the picture holds from pixel a to pixel b.
+      const auto addGuide = [&](std::size_t a, std::size_t b) {
+        for (int c = 0; c < kChannels; ++c)
+          guide[c] += static_cast<float>(Channel(level.colours[b], c) - Channel(level.colours[a], c));
+        ++guides;
+      };
+      // p's source and the pixel beside it.
+      if (from >= 0 && known(fx + kDx[d], fy + kDy[d]))
+        addGuide(static_cast<std::size_t>(from), level.Index(fx + kDx[d], fy + kDy[d]));
+      // q's source and the pixel beside it, towards p.
+      const std::int32_t qfrom = n >= 0 ? tally.nearest[static_cast<std::size_t>(n)] : -1;
+      if (qfrom >= 0 && known(qfrom % w - kDx[d], qfrom / w - kDy[d]))
+        addGuide(level.Index(qfrom % w - kDx[d], qfrom / w - kDy[d]), static_cast<std::size_t>(qfrom));
+      const TColor other = n >= 0 ? valueOf(static_cast<std::size_t>(n)) : level.colours[level.Index(nx, ny)];
+      for (int c = 0; c < kChannels; ++c) {
+        const float g = guides > 0 ? guide[c] / static_cast<float>(guides)
+                                   : static_cast<float>(Channel(other, c) - Channel(own, c));
+        // For a known neighbour: the value the pixel should have.
+        s.pull[k][static_cast<std::size_t>(4 * c + d)] =
+            n >= 0 ? g : static_cast<float>(Channel(other, c)) - g;
+      }
+    }
+  });
 
   // Red-black over-relaxed Gauss-Seidel on
   //   sum over neighbours (u_q - u_p - g_pq)^2 + screen * (u_p - t_p)^2,
@@ -140,31 +127,25 @@ double ResolveMelded(FillLevel& level, const VoteTally& tally, const MeldOptions
   const float omega = static_cast<float>(options.relaxation);
   for (int sweep = 0; sweep < options.sweeps; ++sweep)
     for (int colour = 0; colour < 2; ++colour)
-      workers.Reduce<int>(
-          0, h, 0,
-          [&](int y, int&, std::vector<float>&) {
-            for (std::size_t k = tally.rowStart[static_cast<std::size_t>(y)];
-                 k < tally.rowStart[static_cast<std::size_t>(y) + 1]; ++k) {
-              if (s.parity[k] != colour) continue;
-              float sum[kChannels] = {0, 0, 0};
-              float weight = screen;
-              for (int d = 0; d < 4; ++d) {
-                const std::int32_t n = s.neighbour[k][static_cast<std::size_t>(d)];
-                if (n == -2) continue;
-                weight += 1;
-                for (int c = 0; c < kChannels; ++c) {
-                  const float pull = s.pull[k][static_cast<std::size_t>(4 * c + d)];
-                  sum[c] += n >= 0 ? u[static_cast<std::size_t>(n)][static_cast<std::size_t>(c)] - pull : pull;
-                }
-              }
-              for (int c = 0; c < kChannels; ++c) {
-                float& v = u[k][static_cast<std::size_t>(c)];
-                const float solved = (sum[c] + screen * s.target[k][static_cast<std::size_t>(c)]) / weight;
-                v += omega * (solved - v);
-              }
-            }
-          },
-          [](int, int) { return 0; });
+      ForEachTallied(tally, h, workers, [&](std::size_t k, int) {
+        if (s.parity[k] != colour) return;
+        float sum[kChannels] = {0, 0, 0};
+        float weight = screen;
+        for (int d = 0; d < 4; ++d) {
+          const std::int32_t n = s.neighbour[k][static_cast<std::size_t>(d)];
+          if (n == -2) continue;
+          weight += 1;
+          for (int c = 0; c < kChannels; ++c) {
+            const float pull = s.pull[k][static_cast<std::size_t>(4 * c + d)];
+            sum[c] += n >= 0 ? u[static_cast<std::size_t>(n)][static_cast<std::size_t>(c)] - pull : pull;
+          }
+        }
+        for (int c = 0; c < kChannels; ++c) {
+          float& v = u[k][static_cast<std::size_t>(c)];
+          const float solved = (sum[c] + screen * s.target[k][static_cast<std::size_t>(c)]) / weight;
+          v += omega * (solved - v);
+        }
+      });
 
   // No value beyond those the vote took from the picture: a guide's
   // differences summed along a long way may overshoot them.
@@ -176,29 +157,15 @@ double ResolveMelded(FillLevel& level, const VoteTally& tally, const MeldOptions
     }
   // Every hole pixel takes its melded values, rounded, within that range;
   // its texture feature from its source.
-  const std::uint64_t changed = workers.Reduce<std::uint64_t>(
-      0, h, 0,
-      [&](int y, std::uint64_t& change, std::vector<float>&) {
-        for (std::size_t k = tally.rowStart[static_cast<std::size_t>(y)];
-             k < tally.rowStart[static_cast<std::size_t>(y) + 1]; ++k) {
-          const std::size_t i = tally.pixel[k];
-          const TColor old = level.colours[i];
-          int v[kChannels];
-          for (int c = 0; c < kChannels; ++c)
-            v[c] = static_cast<int>(std::lround(std::clamp(u[k][static_cast<std::size_t>(c)],
-                                                           low[static_cast<std::size_t>(c)],
-                                                           high[static_cast<std::size_t>(c)])));
-          const TColor chosen = RGB(v[0], v[1], v[2]);
-          if (tally.nearest[k] >= 0) level.texture[i] = level.texture[static_cast<std::size_t>(tally.nearest[k])];
-          change += static_cast<std::uint64_t>(std::abs(RedOf(chosen) - RedOf(old)) +
-                                                std::abs(GreenOf(chosen) - GreenOf(old)) +
-                                                std::abs(BlueOf(chosen) - BlueOf(old)));
-          level.colours[i] = chosen;
-        }
-      },
-      [](std::uint64_t a, std::uint64_t b) { return a + b; });
-  const std::size_t holes = tally.pixel.size();
-  return holes == 0 ? 0.0 : static_cast<double>(changed) / (3.0 * static_cast<double>(holes));
+  return ApplyTallied(level, tally, workers, [&](std::size_t k, TColor& colour, std::uint8_t& texture) {
+    int v[kChannels];
+    for (int c = 0; c < kChannels; ++c)
+      v[c] = static_cast<int>(std::lround(std::clamp(u[k][static_cast<std::size_t>(c)],
+                                                     low[static_cast<std::size_t>(c)],
+                                                     high[static_cast<std::size_t>(c)])));
+    colour = RGB(v[0], v[1], v[2]);
+    if (tally.nearest[k] >= 0) texture = level.texture[static_cast<std::size_t>(tally.nearest[k])];
+  });
 }
 
 }  // namespace fillfront
