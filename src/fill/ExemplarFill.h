@@ -118,6 +118,16 @@ struct FillOptions {
   // (RepeatOffsets.h) every level's search tries for each hole patch; 0:
   // none.
   int repeatOffsets = 6;
+  // Every coarser level's search makes a source that the hole already
+  // copies from more than once cost more, by this share of kUseCost per
+  // pixel per further use (PatchSearch.h's PenaliseReuse); 0: no such
+  // cost.  Off by default: it spreads the sources, but where the estimate
+  // is still unsure of a pattern's phase it tips targets to the other
+  // phase, and the vote then mixes the two.
+  double reuseGain = 0.0;
+  // The weight of the guide plane of straight edges that cross the hole
+  // (EdgeGuide.h) in every level's patch distance; 0: no guide.
+  double guideGain = 1.0;
   // Threads for the finer levels; 0: one per core.  Any number gives the
   // same bytes.
   unsigned refineThreads = 0;

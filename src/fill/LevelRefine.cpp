@@ -74,6 +74,7 @@ std::optional<OffsetField> RefineCoarsest(FillLevel& top, int l, const OffsetFie
     repeats = RepeatOffsets(top, find, kSeed + 7);
   }
   search.OfferRepeats(repeats);
+  search.PenaliseReuse(options.reuseGain);
   if (context.report.Stopping()) return std::nullopt;
   search.SeedWith(start, kSeed);
   search.Refresh(context.workers);
@@ -96,6 +97,9 @@ std::optional<OffsetField> RefineFiner(const FillLevel& coarse, const OffsetFiel
   // At the finest level, where the search costs most, the field carried
   // up already holds what the offsets found.
   if (l > 0) search.OfferRepeats(repeats);
+  // The finest level starts from a field spread out already, and its
+  // search, the largest, keeps all its threads.
+  if (l > 0) search.PenaliseReuse(options.reuseGain);
   search.Refresh(context.workers);
   if (!Rounds(level, search, l, context)) return std::nullopt;
   OffsetField field = search.Offsets();

@@ -1,6 +1,8 @@
 #include "PatchSearch.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "SplitMix.h"
@@ -156,14 +158,24 @@ void PatchSearch::Pass(int band, bool forwards, std::uint64_t seed) {
       std::int32_t best = field_[slot];
       if (best < 0) continue;
       std::uint32_t bestDistance = distance_[slot];
+      // What the comparisons weigh: the distance and, with a penalty on
+      // reuse, what the source's use by the other targets adds to it.
+      if (!cover_.empty()) Cover(best % w, best / w, -1);
+      std::uint64_t bestCost = bestDistance + Penalty(best);
       const auto tryCandidate = [&](int sx, int sy) {
         if (sx < radius_ || sy < radius_ || sx >= w - radius_ || sy >= h - radius_) return;
         const auto candidate = static_cast<std::int32_t>(level_.Index(sx, sy));
         if (candidate == best || !valid_[static_cast<std::size_t>(candidate)]) return;
-        const std::uint32_t d = Distance(x, y, candidate, bestDistance);
-        if (d < bestDistance) {
+        const std::uint32_t penalty = Penalty(candidate);
+        if (penalty >= bestCost) return;
+        const std::uint64_t room = bestCost - penalty;
+        const std::uint32_t d = Distance(
+            x, y, candidate,
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(room, UINT32_MAX)));
+        if (d < room) {
           best = candidate;
           bestDistance = d;
+          bestCost = std::uint64_t{d} + penalty;
         }
       };
       // Propagation: the neighbours visited before, their sources shifted
@@ -177,11 +189,18 @@ void PatchSearch::Pass(int band, bool forwards, std::uint64_t seed) {
         const std::int32_t n = field_[Slot(x, ny)];
         if (n >= 0) tryCandidate(n % w, n / w + step);
       }
-      // The offsets by which the level repeats itself.
-      for (const Point& o : repeats_) {
-        tryCandidate(x + o.x, y + o.y);
-        tryCandidate(x - o.x, y - o.y);
-      }
+      // The offsets by which the level repeats itself, each way: the
+      // nearest multiple that lands on a source, so that a target deeper
+      // in the hole than one period still finds its place in the pattern.
+      for (const Point& o : repeats_)
+        for (const int sign : {1, -1})
+          for (int times = 1; times <= kRepeatReach; ++times) {
+            const int sx = x + sign * times * o.x, sy = y + sign * times * o.y;
+            if (sx < radius_ || sy < radius_ || sx >= w - radius_ || sy >= h - radius_) break;
+            if (!valid_[level_.Index(sx, sy)]) continue;
+            tryCandidate(sx, sy);
+            break;
+          }
       // Random search around the best so far, in squares halving in size,
       // cut to the centres inside the level (clamping instead would pile
       // the draws up on the level's border).
@@ -192,6 +211,7 @@ void PatchSearch::Pass(int band, bool forwards, std::uint64_t seed) {
       }
       field_[slot] = best;
       distance_[slot] = bestDistance;
+      if (!cover_.empty()) Cover(best % w, best / w, 1);
     }
   }
 }
@@ -200,11 +220,20 @@ void PatchSearch::Improve(int passes, std::uint64_t seed, RowWorkers& workers,
                           const FillObserver* observer) {
   if (sources_.empty() || targetCount_ == 0) return;
   const int bands = (th_ + kSearchBandRows - 1) / kSearchBandRows;
+  if (reuseGain_ > 0) CountCover();
   for (int pass = 0; pass < passes; ++pass) {
     const bool forwards = pass % 2 == 0;
     const std::uint64_t passSeed = MixSeed(seed, static_cast<std::uint64_t>(pass) + 1);
     for (int parity = 0; parity < 2; ++parity) {
       const int count = (bands - parity + 1) / 2;
+      // Counted use changes with every choice: the bands then take turns.
+      if (reuseGain_ > 0) {
+        for (int k = 0; k < count; ++k) {
+          if (observer != nullptr && observer->StopRequested()) break;
+          Pass(2 * k + parity, forwards, passSeed);
+        }
+        continue;
+      }
       workers.Reduce<int>(
           0, count, 0,
           [&](int k, int&, std::vector<float>&) {
@@ -213,6 +242,25 @@ void PatchSearch::Improve(int passes, std::uint64_t seed, RowWorkers& workers,
           },
           [](int, int) { return 0; }, 1);
     }
+  }
+}
+
+void PatchSearch::CountCover() {
+  const int w = level_.width;
+  cover_.assign(level_.hole.size(), 0);
+  for (const std::int32_t source : field_)
+    if (source >= 0) Cover(source % w, source / w, 1);
+  const int side = 2 * radius_ + 1;
+  useUnitCost_ = reuseGain_ * kUseCost * side * side / kUseArea;
+}
+
+void PatchSearch::Cover(int sx, int sy, int by) {
+  // Sources lie a patch's radius inside the level, so the square around
+  // one does too.
+  const int w = level_.width;
+  for (int y = sy - kUseReach; y <= sy + kUseReach; ++y) {
+    std::int32_t* row = cover_.data() + static_cast<std::size_t>(y) * w;
+    for (int x = sx - kUseReach; x <= sx + kUseReach; ++x) row[x] += by;
   }
 }
 

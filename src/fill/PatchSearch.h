@@ -35,6 +35,7 @@ namespace fillfront {
 class PatchSearch {
  public:
   static constexpr int kSearchBandRows = 16;
+  static constexpr int kRepeatReach = 8;
 
   // `level` must outlive the search; the planes of its hole pixels may
   // change between Improve and Refresh (a vote), and only then: Refresh
@@ -56,9 +57,27 @@ class PatchSearch {
   // lands on no source at this level, a source drawn at random.
   void SeedFrom(const OffsetField& coarser, std::uint64_t seed);
   // Offsets by which the level repeats itself (RepeatOffsets.h): from now
-  // on every pass offers each target the sources at these offsets from
-  // it, and at their opposites, after its neighbours' ones.
+  // on every pass offers each target, after its neighbours' sources, the
+  // source at each of these offsets from it and at its opposite, or where
+  // that is no source, at the nearest multiple of it (up to kRepeatReach
+  // times) that is.
   void OfferRepeats(std::vector<Point> offsets) { repeats_ = std::move(offsets); }
+  // From now on a source that the other targets already copy from costs
+  // more (after Kaspar et al., "Self tuning texture optimization", 2015).
+  // Its use is how many of the other targets take a source centred within
+  // kUseReach pixels of it, divided by that square's area: about 1 inside
+  // a region copied once, coherently, 2 where it is copied twice, and k
+  // where a strip is copied k times over.  A source used u > 1 times adds
+  // gain * (u - 1) * kUseCost per pixel of the patch to its distance in
+  // the comparisons: with gain 1 a second copy costs as much as the colour
+  // being some 6 levels off in each of R, G and B.  The counts follow
+  // every choice, so the passes then take the bands one after another, on
+  // the calling thread.  The distances kept stay the plain ones.  0, the
+  // start, leaves it out.
+  static constexpr double kUseCost = 100;
+  static constexpr int kUseReach = 1;
+  static constexpr int kUseArea = (2 * kUseReach + 1) * (2 * kUseReach + 1);
+  void PenaliseReuse(double gain) { reuseGain_ = gain; }
   // The field of the sources kept: each target's source's offset from it.
   OffsetField Offsets() const;
   // Takes the hole's planes again and measures every target's distance to
@@ -94,7 +113,18 @@ class PatchSearch {
     return x >= tx0_ && y >= ty0_ && x < tx0_ + tw_ && y < ty0_ + th_;
   }
   std::uint32_t Distance(int tx, int ty, std::int32_t source, std::uint32_t bound) const;
+  // What reusing `source` adds to its distance now (PenaliseReuse).
+  std::uint32_t Penalty(std::int32_t source) const {
+    if (cover_.empty()) return 0;
+    const std::int32_t over = cover_[static_cast<std::size_t>(source)] - kUseArea;
+    return over <= 0 ? 0 : static_cast<std::uint32_t>(useUnitCost_ * over);
+  }
   void Pass(int band, bool forwards, std::uint64_t seed);
+  // Counts, for every pixel, the targets whose source is centred within
+  // kUseReach of it.
+  void CountCover();
+  // Adds `by` to the counts of the pixels within kUseReach of (sx, sy).
+  void Cover(int sx, int sy, int by);
 
   const FillLevel& level_;
   int radius_;
@@ -109,6 +139,11 @@ class PatchSearch {
   std::vector<std::uint32_t> distance_;
   std::size_t targetCount_ = 0;
   std::vector<Point> repeats_;
+  double reuseGain_ = 0;
+  // Per pixel of the level, while a penalty is on: how many targets take
+  // a source centred within kUseReach of it.
+  std::vector<std::int32_t> cover_;
+  double useUnitCost_ = 0;  // per count beyond kUseArea
 };
 
 }  // namespace fillfront

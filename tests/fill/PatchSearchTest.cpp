@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -454,9 +455,10 @@ struct Field {
   bool operator==(const Field&) const = default;
 };
 
-Field Search(const FillLevel& level, unsigned threads, std::uint64_t seed) {
+Field Search(const FillLevel& level, unsigned threads, std::uint64_t seed, double reuse = 0) {
   RowWorkers workers(threads);
   PatchSearch search(level, 3);
+  search.PenaliseReuse(reuse);
   search.SeedRandom(seed);
   search.Refresh(workers);
   search.Improve(3, seed + 1, workers);
@@ -480,6 +482,72 @@ TEST(PatchSearch, AnyNumberOfThreadsGivesTheSameField) {
   // Another seed takes other random steps (and the test would notice a
   // seed that changed nothing).
   EXPECT_NE(Search(level, 1, 22), one);
+  // With the penalty on reuse, which counts the sources between passes.
+  const Field penalised = Search(level, 1, 21, 1.0);
+  EXPECT_NE(penalised, one);
+  for (unsigned threads : {2u, 3u}) EXPECT_EQ(Search(level, threads, 21, 1.0), penalised) << threads;
+}
+
+// Grain around a flat grey square, and a hole whose estimate is that grey:
+// every target's nearest source is in the square, and a plain search
+// copies it over and over.  With a cost on reuse the targets spread over
+// the grain, the more so the higher the cost.
+struct Spread {
+  int inSquare = 0;  // targets whose source lies in the flat square
+  int targets = 0;
+  int mostOnOne = 0;  // the most targets that share one source
+};
+
+Spread SearchFlatHole(double reuse) {
+  const Rect square{6, 6, 20, 20};
+  const Bitmap picture = Painted(120, 80, [&](int x, int y) -> TColor {
+    if (x >= square.left && y >= square.top && x < square.right && y < square.bottom)
+      return 0x808080u;
+    const auto h = static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u) * 2654435761u;
+    const TColor v = 128 - 12 + (h >> 24) % 25;
+    return v | v << 8 | v << 16;
+  });
+  Mask hole(120, 80);
+  hole.Add({56, 24, 96, 60});
+  FillLevel level = LevelOf(picture, hole);
+  for (std::size_t i = 0; i < level.hole.size(); ++i)
+    if (level.hole[i] != 0) level.colours[i] = 0x808080u;
+  RowWorkers workers(1);
+  PatchSearch search(level, 3);
+  search.PenaliseReuse(reuse);
+  search.SeedRandom(5);
+  search.Refresh(workers);
+  search.Improve(6, 6, workers);
+  Spread spread;
+  std::vector<int> users(level.hole.size(), 0);
+  for (int y = 0; y < level.height; ++y)
+    for (int x = 0; x < level.width; ++x) {
+      const std::int32_t s = search.SourceOf(x, y);
+      if (s < 0) continue;
+      ++spread.targets;
+      const int sx = s % level.width, sy = s / level.width;
+      if (sx >= square.left && sy >= square.top && sx < square.right && sy < square.bottom)
+        ++spread.inSquare;
+      spread.mostOnOne = std::max(spread.mostOnOne, ++users[static_cast<std::size_t>(s)]);
+    }
+  return spread;
+}
+
+TEST(PatchSearch, APenaltyOnReuseSpreadsTheSources) {
+  const Spread plain = SearchFlatHole(0);
+  ASSERT_GT(plain.targets, 1500);
+  // The square holds 8 x 8 centres of 7 x 7 patches.
+  EXPECT_GT(plain.inSquare, plain.targets * 9 / 10);
+  EXPECT_GT(plain.mostOnOne, 10);
+  // The grain costs some 100 a pixel more than the square: a light cost
+  // lets the square take a few copies, a strong one fewer.
+  const Spread light = SearchFlatHole(0.25);
+  const Spread strong = SearchFlatHole(1.0);
+  EXPECT_LT(light.inSquare, plain.inSquare * 3 / 4);
+  EXPECT_LT(strong.inSquare, light.inSquare * 3 / 4);
+  EXPECT_LT(light.mostOnOne, plain.mostOnOne);
+  EXPECT_LT(strong.mostOnOne, light.mostOnOne);
+  EXPECT_LT(strong.mostOnOne, plain.mostOnOne / 4);
 }
 
 }  // namespace
