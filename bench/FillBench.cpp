@@ -104,6 +104,8 @@ void PrintHelp() {
       "                      (0: a plain resolve)\n"
       "  --meld-sweeps N     its relaxation sweeps\n"
       "  --repeats N         repeat offsets the search tries (0: none)\n"
+      "  --reuse F           cost of reusing a source, per further use (0: none)\n"
+      "  --guide F           weight of the guide of straight edges across the hole (0: none)\n"
       "  --no-refine-coarsest  the coarsest level is left as the exemplar fill leaves it\n"
       "  --refine-threads N  threads of the finer levels (0: one per core)\n");
 }
@@ -162,6 +164,8 @@ BenchOptions ParseOptions(int argc, char** argv) {
     else if (a == "--gain") o.fill.textureGain = std::stod(next());
     else if (a == "--no-nearest") o.fill.nearestAtFinest = false;
     else if (a == "--repeats") o.fill.repeatOffsets = std::stoi(next());
+    else if (a == "--reuse") o.fill.reuseGain = std::stod(next());
+    else if (a == "--guide") o.fill.guideGain = std::stod(next());
     else if (a == "--meld") o.fill.meldScreen = std::stod(next());
     else if (a == "--meld-sweeps") o.fill.meldSweeps = std::stoi(next());
     else if (a == "--no-refine-coarsest") o.fill.refineCoarsest = false;

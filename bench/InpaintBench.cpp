@@ -10,8 +10,9 @@
 //   inpaint_bench [--photos DIR] [--sizes 512,full] [--sets free,structure]
 //                 [--only NAME,...] [--no-peers] [--resynth] [--peer-timeout S]
 //                 [--picture SHEET.png] [--sheet-rows N] [--work DIR] [--speed]
+//                 [--keep-fills (fillfront's result as WORK/SET/CASE/fillfront.png)]
 //                 [--batch PATH (the fillfront-batch that --speed times)]
-//                 [fill options: --repeats N, --meld F, --meld-sweeps N,
+//                 [fill options: --repeats N, --reuse F, --guide F, --meld F, --meld-sweeps N,
 //                  --gain F, --min-depth N, --coarsest-hole-side N, ...]
 //
 // The structure set (StructureCases.h) lays holes across long straight
@@ -61,6 +62,7 @@ struct Options {
   std::vector<std::string> only;  // only the cases of these names (all when empty)
   double peerTimeout = 900;
   std::size_t sheetRows = 6;
+  bool keepFills = false;  // fillfront's filled pictures into the work folder
   std::string batch = FILLFRONT_BATCH;
   FillOptions fill;  // the fill's options, to try others
 };
@@ -221,10 +223,14 @@ void RunQuality(const std::vector<MaskCase>& cases, const std::string& set, cons
         std::printf("| %s | | fillfront | failed: %s | | | | | |\n", c.name.c_str(), e.what());
       }
       results["fillfront"].push_back(r);
+      if (o.keepFills && r.ok) {
+        fs::create_directories(o.work / set / c.name);
+        SavePictureAs(filled, (o.work / set / c.name / "fillfront.png").string());
+      }
       if (sheetRows.size() < o.sheetRows) row.push_back(ShownPart(filled, c.hole, whole, tileSide));
     }
     const fs::path dir = o.work / set / c.name;
-    if (!peers.empty()) WritePeerInputs(Damaged(c.truth, c.hole), c.hole, dir, true);
+    if (!peers.empty() || o.keepFills) WritePeerInputs(Damaged(c.truth, c.hole), c.hole, dir, true);
     for (const Peer& p : peers) {
       if (set.find("512") == std::string::npos && !p.fullSize) continue;
       Result r;
@@ -422,6 +428,7 @@ int main(int argc, char** argv) {
     else if (a == "--work") o.work = next();
     else if (a == "--picture") o.picture = next();
     else if (a == "--no-peers") o.peers = false;
+    else if (a == "--keep-fills") o.keepFills = true;
     else if (a == "--resynth") o.resynth = true;
     else if (a == "--speed") o.speed = true;
     else if (a == "--batch") o.batch = next();
@@ -430,6 +437,8 @@ int main(int argc, char** argv) {
     else if (a == "--min-margin") o.fill.minMargin = std::stoi(next());
     else if (a == "--min-depth") o.fill.minCoarsestDepth = std::stoi(next());
     else if (a == "--repeats") o.fill.repeatOffsets = std::stoi(next());
+    else if (a == "--reuse") o.fill.reuseGain = std::stod(next());
+    else if (a == "--guide") o.fill.guideGain = std::stod(next());
     else if (a == "--gain") o.fill.textureGain = std::stod(next());
     else if (a == "--meld") o.fill.meldScreen = std::stod(next());
     else if (a == "--meld-sweeps") o.fill.meldSweeps = std::stoi(next());

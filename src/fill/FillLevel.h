@@ -13,13 +13,19 @@ namespace fillfront {
 //   is the fill's current estimate of it (black before there is one);
 // - texture: how busy the picture is around each pixel (TexturePlane.h),
 //   0 until it is set; in the hole, voted like the colours.
-// Each plane reaches kLevelPadding pixels past the last pixel.
+// - guide: where straight edges run through the hole (EdgeGuide.h), in
+//   the hole as outside it; empty where no edge crosses the hole.  It
+//   enters the patch distance weighted by guideGain.
+// The colours and the texture reach kLevelPadding pixels past the last
+// pixel.
 struct FillLevel {
   int width = 0;
   int height = 0;
   std::vector<TColor> colours;
   std::vector<std::uint8_t> texture;
   std::vector<std::uint8_t> hole;  // 1 = in the hole
+  std::vector<std::uint8_t> guide;
+  double guideGain = 0;
 
   FillLevel() = default;
   FillLevel(int w, int h);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "EdgeGuide.h"
 #include "Pyramid.h"
 
 namespace fillfront {
@@ -114,7 +115,14 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
     plan.levels.clear();
     plan.levels.push_back(CropLevel(picture, hole, x0, y0, width, height));
     for (int l = 1; l <= coarsest; ++l) plan.levels.push_back(Downsample(plan.levels.back()));
-    if (HasExemplarSource(plan.levels.back())) return plan;
+    if (HasExemplarSource(plan.levels.back())) {
+      if (options.guideGain > 0) {
+        plan.lines = FindGuideLines(plan.levels.front());
+        for (std::size_t l = 0; l < plan.levels.size(); ++l)
+          SetGuide(plan.levels[l], plan.lines, static_cast<int>(l), options.guideGain);
+      }
+      return plan;
+    }
     const bool whole = width == W && height == H;
     if (!whole) {
       margin = std::max<long long>(1, 2 * margin);  // a margin of 0 grows too

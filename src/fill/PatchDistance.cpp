@@ -175,6 +175,34 @@ PatchDistance::PatchDistance(const FillLevel& level, int radius)
   // holds them past the last row.
   features_.assign(n + kLevelPadding, 0);
   for (std::size_t i = 0; i < n; ++i) features_[i] = Features(level, i);
+  if (level.guide.empty() || level.guideGain <= 0) return;
+  // Where a patch holds a guide pixel: the guide's pixels grown by the
+  // patch's radius, across and then down.
+  const int w = level.width, h = level.height, r = side_ / 2;
+  std::vector<std::uint8_t> across(n, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (level.guide[level.Index(x, y)] != 0)
+        for (int dx = std::max(0, x - r); dx <= std::min(w - 1, x + r); ++dx) across[level.Index(dx, y)] = 1;
+  guided_.assign(n, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (across[level.Index(x, y)] != 0)
+        for (int dy = std::max(0, y - r); dy <= std::min(h - 1, y + r); ++dy) guided_[level.Index(x, dy)] = 1;
+}
+
+std::uint32_t PatchDistance::Guided(std::size_t target, std::size_t source, std::uint32_t d) const {
+  const std::size_t w = static_cast<std::size_t>(level_.width);
+  const std::uint8_t* a = level_.guide.data() + target - corner_;
+  const std::uint8_t* b = level_.guide.data() + source - corner_;
+  std::uint64_t sum = 0;
+  for (int y = 0; y < side_; ++y, a += w, b += w)
+    for (int x = 0; x < side_; ++x) {
+      const int diff = static_cast<int>(a[x]) - static_cast<int>(b[x]);
+      sum += static_cast<std::uint64_t>(diff * diff);
+    }
+  const double total = d + level_.guideGain * static_cast<double>(sum);
+  return static_cast<std::uint32_t>(std::min(total, static_cast<double>(UINT32_MAX)));
 }
 
 void PatchDistance::TakeHole() {

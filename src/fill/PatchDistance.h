@@ -42,7 +42,9 @@ SsdKernel KernelFunction(DistanceKernel kernel);
 // The one distance between patches of a fill level: over the patch's
 // pixels, the sum of the squared differences of the colour's R, G and B
 // and of the texture feature (FillLevel.h's planes; a hole pixel counts
-// with its current estimate).  A plane added to the level enters the
+// with its current estimate), and where the level has a guide plane and
+// either patch holds a guide pixel, its squared differences weighted by
+// the level's guideGain.  A plane added to the level enters the
 // distance here.  The planes are read through a copy that holds each
 // pixel's features in one 32-bit word, R, G, B and the texture, for the
 // kernels above to take four bytes at a time.
@@ -58,8 +60,10 @@ class PatchDistance {
   // and `source` (indices, y * width + x), both wholly inside the level;
   // above `bound` as soon as it is known to be (PatchSsd).
   std::uint32_t operator()(std::size_t target, std::size_t source, std::uint32_t bound) const {
-    return ssd_(features_.data() + target - corner_, features_.data() + source - corner_,
-                static_cast<std::size_t>(level_.width), side_, bound);
+    const std::uint32_t d = ssd_(features_.data() + target - corner_, features_.data() + source - corner_,
+                                 static_cast<std::size_t>(level_.width), side_, bound);
+    if (guided_.empty() || d > bound || (guided_[target] == 0 && guided_[source] == 0)) return d;
+    return Guided(target, source, d);
   }
 
  private:
@@ -67,8 +71,15 @@ class PatchDistance {
     return level.colours[i] | static_cast<TColor>(level.texture[i]) << 24;
   }
 
+  // d plus the guide planes' squared differences over the patches,
+  // weighted by the level's guideGain.
+  std::uint32_t Guided(std::size_t target, std::size_t source, std::uint32_t d) const;
+
   const FillLevel& level_;
   int side_;
+  // Per pixel, when the level has a guide: 1 where the patch around it
+  // holds a guide pixel.
+  std::vector<std::uint8_t> guided_;
   std::size_t corner_;  // from a patch's centre back to its top-left pixel
   std::vector<TColor> features_;  // per pixel, and kLevelPadding past the last
   SsdKernel ssd_;

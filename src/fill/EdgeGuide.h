@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "FillLevel.h"
+
+namespace fillfront {
+
+// Straight edges and thin lines that cross the hole, found in the known
+// pixels on both sides of it, and drawn as a guide plane into every level
+// so that the patch distance (PatchDistance.h) carries them through: a
+// line a pixel or two wide vanishes at a coarse level, and at the finest
+// level a patch in the middle of a wide hole cannot see where it should
+// run.
+//
+// Finding them, at the finest level (the picture's resolution):
+// 1. Known pixels within kGuideBand pixels of the hole whose 3 x 3 is
+//    known take the Sobel gradient of their grey; those of magnitude at
+//    least minStrength whose gradients around them (5 x 5, known pixels
+//    only) agree in direction (coherence at least minCoherence) vote for
+//    the straight line through them along the edge, by the direction of
+//    their gradient (so the two edges of a thin line are two lines, and
+//    an edge whose brighter side swaps over is none) and its distance
+//    from the level's corner, weighted by their magnitude.
+// 2. The strongest lines, each refitted to the pixels that voted for it,
+//    are kept where those pixels lie on both sides of a run of hole
+//    pixels along the line, at least minSupport on each.
+// A guide line runs from the farthest of its pixels on one side to the
+// farthest on the other, and kGuideReach pixels on, so that the known
+// part of the line holds whole patches to copy from at every level.
+struct GuideLine {
+  // In the finest level's pixels: a point on the line, the unit direction
+  // along it, and the extent along it (s = direction . (p - point)).
+  double px = 0, py = 0;
+  double dx = 1, dy = 0;
+  double s0 = 0, s1 = 0;
+};
+
+struct GuideOptions {
+  double minStrength = 8;  // grey levels per pixel, Sobel / 4
+  double minCoherence = 0.8;
+  int minSupport = 6;
+  int maxLines = 8;
+};
+
+inline constexpr int kGuideBand = 24;
+inline constexpr double kGuideReach = 16;
+
+std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOptions& options = {});
+
+// Draws the lines into level l's guide plane (1 / 2^l of the finest
+// level's pixels across): 255 on a line, falling to 0 kGuideHalfWidth
+// level pixels from it, with `gain` its weight in the patch distance; the
+// plane is left empty when there is no line.
+inline constexpr double kGuideHalfWidth = 2.5;
+void SetGuide(FillLevel& level, const std::vector<GuideLine>& lines, int l, double gain);
+
+}  // namespace fillfront

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "FillLevels.h"
+#include "FillPictures.h"
+#include "fill/EdgeGuide.h"
+#include "fill/PatchDistance.h"
+#include "fill/PictureFill.h"
+
+namespace fillfront {
+namespace {
+
+using testing::LevelOf;
+using testing::Mask;
+using testing::Painted;
+using testing::PlainDistance;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The signed distance of (x, y) from the line through (0, y0) of slope
+// `slope`, in pixels.
+double Across(double x, double y, double y0, double slope) {
+  return (y - y0 - slope * x) / std::sqrt(1 + slope * slope);
+}
+
+// Grey grain, so that nothing but the drawn edges is strong.
+TColor Grain(int x, int y, int level) {
+  const auto h = static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u) * 2654435761u;
+  const int v = level - 4 + static_cast<int>((h >> 24) % 9);
+  return RGB(v, v, v);
+}
+
+Mask Disc(int w, int h, double cx, double cy, double r) {
+  Mask m(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) m.Set(x, y);
+  return m;
+}
+
+// ------------------------------------------------------------ finding lines
+
+struct FindCase {
+  const char* name;
+  std::function<TColor(int, int)> paint;
+  bool found;  // a line along y = 60 + 0.3 x, within a pixel and 2 degrees
+};
+
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
+
+class FindsLines : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(FindsLines, OnlyWhereAnEdgeRunsOnBothSidesOfTheHole) {
+  const FindCase& c = GetParam();
+  const Bitmap picture = Painted(200, 160, c.paint);
+  const Mask hole = Disc(200, 160, 100, 90, 30);
+  const FillLevel level = LevelOf(picture, hole);
+  const std::vector<GuideLine> lines = FindGuideLines(level);
+  if (!c.found) {
+    EXPECT_TRUE(lines.empty()) << lines.size() << " lines";
+    return;
+  }
+  ASSERT_FALSE(lines.empty());
+  bool along = false;
+  for (const GuideLine& l : lines) {
+    const double angle = std::atan2(l.dy, l.dx) * 180 / kPi;
+    const double want = std::atan(0.3) * 180 / kPi;
+    const double apart = std::fmod(std::fabs(angle - want) + 360, 180);
+    const bool parallel = std::min(apart, 180 - apart) < 2;
+    // At the hole's middle, and across it on both sides.
+    const double s = (100 - l.px) * l.dx + (90 - l.py) * l.dy;
+    const double x = l.px + s * l.dx, y = l.py + s * l.dy;
+    const bool through = std::fabs(Across(x, y, 60, 0.3)) < 2.5 && l.s0 < s - 30 && l.s1 > s + 30;
+    along = along || (parallel && through);
+  }
+  EXPECT_TRUE(along);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, FindsLines,
+    ::testing::Values(
+        FindCase{"DarkThinLine",
+                 [](int x, int y) {
+                   return std::fabs(Across(x, y, 60, 0.3)) < 1.2 ? RGB(30, 30, 30) : Grain(x, y, 190);
+                 },
+                 true},
+        FindCase{"StepEdge",
+                 [](int x, int y) { return Grain(x, y, Across(x, y, 60, 0.3) < 0 ? 60 : 180); },
+                 true},
+        // The edge stops at the hole: nothing on the far side to meet.
+        FindCase{"EdgeOnOneSide",
+                 [](int x, int y) {
+                   return Grain(x, y, x < 100 && Across(x, y, 60, 0.3) < 0 ? 60 : 180);
+                 },
+                 false},
+        // The far side's edge lies 12 pixels lower: no straight line
+        // joins them.
+        FindCase{"SidesOutOfLine",
+                 [](int x, int y) {
+                   return Grain(x, y, Across(x, y, x < 100 ? 60 : 72, 0.3) < 0 ? 60 : 180);
+                 },
+                 false},
+        // The bright side swaps over: not one edge.
+        FindCase{"SidesSwapped",
+                 [](int x, int y) {
+                   const bool above = Across(x, y, 60, 0.3) < 0;
+                   return Grain(x, y, above == (x < 100) ? 60 : 180);
+                 },
+                 false},
+        FindCase{"GrainOnly", [](int x, int y) { return Grain(x, y, 128); }, false}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// ------------------------------------------------------------ the plane
+
+TEST(SetGuide, DrawsTheLineAtEveryLevelsScale) {
+  GuideLine line;  // y = 40 in the finest level, from x = 10 to x = 90
+  line.px = 50;
+  line.py = 40;
+  line.s0 = -40;
+  line.s1 = 40;
+  FillLevel finest(100, 80), coarse(25, 20);
+  SetGuide(finest, {line}, 0, 0.5);
+  ASSERT_EQ(finest.guide.size(), 100u * 80u);
+  EXPECT_EQ(finest.guideGain, 0.5);
+  EXPECT_EQ(finest.guide[finest.Index(50, 40)], 255);
+  EXPECT_GT(finest.guide[finest.Index(50, 41)], finest.guide[finest.Index(50, 42)]);
+  EXPECT_EQ(finest.guide[finest.Index(50, 43)], 0);  // kGuideHalfWidth away
+  EXPECT_EQ(finest.guide[finest.Index(5, 40)], 0);   // beyond its end
+  // Level 2: the finest level's row 40 is this level's 9.875.
+  SetGuide(coarse, {line}, 2, 0.5);
+  ASSERT_EQ(coarse.guide.size(), 25u * 20u);
+  EXPECT_GT(coarse.guide[coarse.Index(12, 10)], 200);
+  EXPECT_EQ(coarse.guide[coarse.Index(12, 13)], 0);
+  // No line, or no weight: no plane.
+  SetGuide(finest, {}, 0, 0.5);
+  EXPECT_TRUE(finest.guide.empty());
+  SetGuide(coarse, {line}, 2, 0);
+  EXPECT_TRUE(coarse.guide.empty());
+}
+
+// The guide enters the distance as its weighted squared differences, and
+// only there: patches away from it keep the colour's distance.
+TEST(PatchDistance, AddsTheGuidesWeightedDifferences) {
+  const Bitmap picture = testing::Textured(60, 40, 3);
+  Mask hole(60, 40);
+  hole.Add({24, 14, 36, 26});
+  FillLevel level = LevelOf(picture, hole);
+  GuideLine line;
+  line.px = 30;
+  line.py = 20;
+  line.s0 = -30;
+  line.s1 = 30;
+  SetGuide(level, {line}, 0, 0.25);
+  const PatchDistance distance(level, 3);
+  const auto at = [&](int x, int y) { return level.Index(x, y); };
+  const auto guideSsd = [&](int tx, int ty, int sx, int sy) {
+    std::uint64_t sum = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx) {
+        const int d = level.guide[at(tx + dx, ty + dy)] - level.guide[at(sx + dx, sy + dy)];
+        sum += static_cast<std::uint64_t>(d * d);
+      }
+    return sum;
+  };
+  constexpr std::uint32_t kNoBound = std::numeric_limits<std::uint32_t>::max();
+  struct Pair {
+    int tx, ty, sx, sy;
+  };
+  for (const Pair& p : {Pair{30, 20, 10, 20}, Pair{30, 20, 10, 23}, Pair{30, 21, 50, 31},
+                        Pair{30, 32, 10, 8}}) {
+    const std::uint64_t plain = PlainDistance(level, 3, p.tx, p.ty, p.sx, p.sy);
+    const std::uint64_t guide = guideSsd(p.tx, p.ty, p.sx, p.sy);
+    EXPECT_EQ(distance(at(p.tx, p.ty), at(p.sx, p.sy), kNoBound),
+              plain + static_cast<std::uint64_t>(0.25 * static_cast<double>(guide)))
+        << p.tx << "," << p.ty << " from " << p.sx << "," << p.sy;
+  }
+  // Along the line the guide agrees; across it, it does not.
+  EXPECT_EQ(guideSsd(30, 20, 10, 20), 0u);
+  EXPECT_GT(guideSsd(30, 20, 10, 23), 0u);
+  EXPECT_EQ(guideSsd(30, 32, 10, 8), 0u);  // neither patch reaches the line
+}
+
+// ------------------------------------------------------------ the fill
+
+// A dark line a pixel wide across grey grain with faint diagonal stripes,
+// and a hole 120 pixels wide over its middle, filled over levels down to
+// an eighth, where the line is all but gone and a 7 x 7 patch covers 56
+// pixels.  The filled line runs on, in place, through the hole, and
+// nothing dark is left beside it.  Without the guide the stripes win and
+// the line is lost.
+struct LineThrough {
+  int columns = 0;    // hole columns along the line
+  int dark = 0;       // of them, those with the line in place
+  int strayDark = 0;  // dark hole pixels 4 or more pixels off the line
+};
+
+LineThrough FillAcrossLine(double guideGain) {
+  const double y0 = 60, slope = 0.25;
+  const Bitmap picture = Painted(360, 240, [&](int x, int y) {
+    if (std::fabs(Across(x, y, y0, slope)) < 0.6) return RGB(20, 20, 20);
+    const auto h = static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u) * 2654435761u;
+    const int v = 150 + static_cast<int>((h >> 24) % 61);
+    const int stripe = ((x + 2 * y) / 5) % 2 == 0 ? 0 : 25;
+    return RGB(v - stripe, v - stripe, v - stripe);
+  });
+  Mask hole(360, 240);
+  const Rect box{120, 70, 240, 150};
+  hole.Add(box);
+  FillOptions options;
+  options.coarsestHoleSide = 32;
+  options.guideGain = guideGain;
+  Bitmap filled;
+  FillRecord record;
+  EXPECT_EQ(FillPicture(picture, hole.bits, filled, record, options), FillOutcome::Filled);
+  LineThrough r;
+  for (int x = box.left; x < box.right; ++x) {
+    const int lineY = static_cast<int>(std::lround(y0 + slope * x));
+    if (!hole(x, lineY)) continue;
+    ++r.columns;
+    bool dark = false;
+    for (int y = lineY - 2; y <= lineY + 2; ++y) dark = dark || (filled.Pixel(x, y) & 0xFF) < 90;
+    r.dark += dark ? 1 : 0;
+    for (int y = box.top; y < box.bottom; ++y)
+      if (std::fabs(Across(x, y, y0, slope)) >= 4 && (filled.Pixel(x, y) & 0xFF) < 90) ++r.strayDark;
+  }
+  return r;
+}
+
+TEST(PictureFill, AStraightLineCrossesAHoleWiderThanACoarsePatch) {
+  const LineThrough guided = FillAcrossLine(FillOptions{}.guideGain);
+  ASSERT_GT(guided.columns, 100);
+  EXPECT_GE(guided.dark, guided.columns * 19 / 20);
+  EXPECT_EQ(guided.strayDark, 0);
+  const LineThrough unguided = FillAcrossLine(0);
+  EXPECT_LT(unguided.dark, unguided.columns / 2);
+}
+
+}  // namespace
+}  // namespace fillfront
