@@ -40,7 +40,7 @@ struct GuideOptions {
   double minStrength = 8;  // grey levels per pixel, Sobel / 4
   double minCoherence = 0.8;
   int minSupport = 6;
-  int maxLines = 8;
+  int maxLines = 16;
 };
 
 inline constexpr int kGuideBand = 24;
