@@ -17,9 +17,10 @@ struct Vote {
   double strength;  // the gradient's magnitude
 };
 
-double Grey(TColor c) {
-  return 0.299 * static_cast<double>(c & 0xFF) + 0.587 * static_cast<double>((c >> 8) & 0xFF) +
-         0.114 * static_cast<double>((c >> 16) & 0xFF);
+int Grey(TColor c) {
+  const int r = static_cast<int>(c & 0xFF), g = static_cast<int>((c >> 8) & 0xFF);
+  const int b = static_cast<int>((c >> 16) & 0xFF);
+  return (77 * r + 150 * g + 29 * b + 128) >> 8;
 }
 
 // Chessboard distance to the nearest hole pixel, up to `reach` (reach + 1
@@ -28,10 +29,20 @@ std::vector<std::uint8_t> NearHole(const FillLevel& level, int reach) {
   const int w = level.width, h = level.height;
   std::vector<std::uint8_t> distance(level.hole.size(), static_cast<std::uint8_t>(reach + 1));
   std::vector<std::size_t> front, next;
-  for (std::size_t i = 0; i < level.hole.size(); ++i)
-    if (level.hole[i] != 0) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = level.Index(x, y);
+      if (level.hole[i] == 0) continue;
       distance[i] = 0;
-      front.push_back(i);
+      // Only the hole's border pixels start the walk outwards.
+      bool border = false;
+      for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1) && !border; ++ny)
+        for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx)
+          if (level.hole[level.Index(nx, ny)] == 0) {
+            border = true;
+            break;
+          }
+      if (border) front.push_back(i);
     }
   for (int d = 1; d <= reach && !front.empty(); ++d) {
     next.clear();
@@ -53,48 +64,42 @@ std::vector<std::uint8_t> NearHole(const FillLevel& level, int reach) {
 }
 
 // The votes of the known pixels near the hole (step 1 of EdgeGuide.h).
+// Holds a byte of grey and a byte of distance per pixel, and works the
+// gradients out where they are needed.
 std::vector<Vote> EdgeVotes(const FillLevel& level, const GuideOptions& options) {
   const int w = level.width, h = level.height;
   const std::vector<std::uint8_t> near = NearHole(level, kGuideBand + 3);
-  // Gradients where the 3 x 3 around a pixel is known, within reach of
-  // the band's tensor windows.
-  std::vector<float> gx(level.hole.size(), 0), gy(level.hole.size(), 0);
-  std::vector<std::uint8_t> has(level.hole.size(), 0);
-  std::vector<double> grey(level.hole.size(), 0);
+  std::vector<std::uint8_t> grey(level.hole.size(), 0);
   for (std::size_t i = 0; i < level.hole.size(); ++i)
-    if (near[i] <= kGuideBand + 3 && level.hole[i] == 0) grey[i] = Grey(level.colours[i]);
-  for (int y = 1; y + 1 < h; ++y)
-    for (int x = 1; x + 1 < w; ++x) {
-      const std::size_t i = level.Index(x, y);
-      if (near[i] < 2 || near[i] > kGuideBand + 2) continue;
-      bool known = true;
-      for (int dy = -1; dy <= 1 && known; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-          if (level.hole[level.Index(x + dx, y + dy)] != 0) {
-            known = false;
-            break;
-          }
-      if (!known) continue;
-      const auto g = [&](int dx, int dy) { return grey[level.Index(x + dx, y + dy)]; };
-      gx[i] = static_cast<float>((g(1, -1) + 2 * g(1, 0) + g(1, 1) - g(-1, -1) - 2 * g(-1, 0) - g(-1, 1)) / 4);
-      gy[i] = static_cast<float>((g(-1, 1) + 2 * g(0, 1) + g(1, 1) - g(-1, -1) - 2 * g(0, -1) - g(1, -1)) / 4);
-      has[i] = 1;
-    }
+    if (near[i] <= kGuideBand + 3 && level.hole[i] == 0)
+      grey[i] = static_cast<std::uint8_t>(Grey(level.colours[i]));
+  // The Sobel gradient / 4 at (x, y), where its 3 x 3 is known and inside.
+  const auto gradient = [&](int x, int y, double& gx, double& gy) {
+    if (x < 1 || y < 1 || x + 1 >= w || y + 1 >= h) return false;
+    const std::size_t i = level.Index(x, y);
+    if (near[i] < 2) return false;  // a hole pixel within the 3 x 3
+    const auto g = [&](int dx, int dy) { return static_cast<int>(grey[level.Index(x + dx, y + dy)]); };
+    gx = (g(1, -1) + 2 * g(1, 0) + g(1, 1) - g(-1, -1) - 2 * g(-1, 0) - g(-1, 1)) / 4.0;
+    gy = (g(-1, 1) + 2 * g(0, 1) + g(1, 1) - g(-1, -1) - 2 * g(0, -1) - g(1, -1)) / 4.0;
+    return true;
+  };
   std::vector<Vote> votes;
   for (int y = 2; y + 2 < h; ++y)
     for (int x = 2; x + 2 < w; ++x) {
       const std::size_t i = level.Index(x, y);
-      if (has[i] == 0 || near[i] > kGuideBand) continue;
-      const double m = std::hypot(gx[i], gy[i]);
+      if (near[i] > kGuideBand) continue;
+      double gx = 0, gy = 0;
+      if (!gradient(x, y, gx, gy)) continue;
+      const double m = std::hypot(gx, gy);
       if (m < options.minStrength) continue;
       double jxx = 0, jxy = 0, jyy = 0;
       for (int dy = -2; dy <= 2; ++dy)
         for (int dx = -2; dx <= 2; ++dx) {
-          const std::size_t j = level.Index(x + dx, y + dy);
-          if (has[j] == 0) continue;
-          jxx += static_cast<double>(gx[j]) * gx[j];
-          jxy += static_cast<double>(gx[j]) * gy[j];
-          jyy += static_cast<double>(gy[j]) * gy[j];
+          double ax = 0, ay = 0;
+          if (!gradient(x + dx, y + dy, ax, ay)) continue;
+          jxx += ax * ax;
+          jxy += ax * ay;
+          jyy += ay * ay;
         }
       const double trace = jxx + jyy;
       if (trace <= 0) continue;
@@ -103,7 +108,7 @@ std::vector<Vote> EdgeVotes(const FillLevel& level, const GuideOptions& options)
       // The window's direction, turned to the pixel's own gradient: the
       // two edges of a thin line are two lines.
       double angle = 0.5 * std::atan2(2 * jxy, jxx - jyy);
-      if (std::cos(angle) * gx[i] + std::sin(angle) * gy[i] < 0) angle += kPi;
+      if (std::cos(angle) * gx + std::sin(angle) * gy < 0) angle += kPi;
       if (angle < 0) angle += 2 * kPi;
       if (angle >= 2 * kPi) angle -= 2 * kPi;
       votes.push_back({static_cast<double>(x), static_cast<double>(y), angle, m});
@@ -128,37 +133,52 @@ std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOption
   const std::vector<Vote> votes = EdgeVotes(finest, options);
   if (votes.size() < static_cast<std::size_t>(2 * options.minSupport)) return lines;
   const int reach = finest.width + finest.height;
-  const int rhoBins = 2 * reach + 1;
   // rho = n . p, with n the edge's normal, pointing to its brighter side.
   const auto rhoOf = [](double angle, double x, double y) {
     return std::cos(angle) * x + std::sin(angle) * y;
   };
-  std::vector<double> accumulator(static_cast<std::size_t>(kAngleBins) * rhoBins, 0);
-  const auto cell = [&](int a, int r) -> double& {
-    return accumulator[static_cast<std::size_t>(a) * rhoBins + static_cast<std::size_t>(r)];
-  };
-  for (const Vote& v : votes) {
-    const int r = static_cast<int>(std::lround(rhoOf(v.angle, v.x, v.y))) + reach;
-    cell(AngleBin(v.angle), std::clamp(r, 0, rhoBins - 1)) += v.strength;
+  // The accumulator spans the votes' distances only (they lie near the
+  // hole), a few bins wider each way.
+  int rhoLow = reach, rhoHigh = -reach;
+  std::vector<int> voteRho(votes.size());
+  for (std::size_t k = 0; k < votes.size(); ++k) {
+    voteRho[k] = static_cast<int>(std::lround(rhoOf(votes[k].angle, votes[k].x, votes[k].y)));
+    rhoLow = std::min(rhoLow, voteRho[k]);
+    rhoHigh = std::max(rhoHigh, voteRho[k]);
   }
+  rhoLow -= 4;
+  rhoHigh += 4;
+  const int rhoBins = rhoHigh - rhoLow + 1;
+  std::vector<float> accumulator(static_cast<std::size_t>(kAngleBins) * static_cast<std::size_t>(rhoBins), 0);
+  const auto cell = [&](int a, int r) -> float& {
+    return accumulator[static_cast<std::size_t>(a) * static_cast<std::size_t>(rhoBins) + static_cast<std::size_t>(r)];
+  };
+  for (std::size_t k = 0; k < votes.size(); ++k)
+    cell(AngleBin(votes[k].angle), voteRho[k] - rhoLow) += static_cast<float>(votes[k].strength);
+  // The peaks, strongest first (then by place, for a fixed order).
+  const auto minWeight = static_cast<float>(options.minSupport * options.minStrength);
+  std::vector<std::size_t> peaks;
+  for (std::size_t at = 0; at < accumulator.size(); ++at)
+    if (accumulator[at] >= minWeight) peaks.push_back(at);
+  std::sort(peaks.begin(), peaks.end(), [&](std::size_t a, std::size_t b) {
+    return accumulator[a] != accumulator[b] ? accumulator[a] > accumulator[b] : a < b;
+  });
   std::vector<bool> used(votes.size(), false);
-  const double minWeight = options.minSupport * options.minStrength;
-  for (int attempt = 0; attempt < 4 * options.maxLines &&
-                        static_cast<int>(lines.size()) < options.maxLines;
-       ++attempt) {
-    const auto peak = std::max_element(accumulator.begin(), accumulator.end());
-    if (*peak < minWeight) break;
-    const auto at = static_cast<std::size_t>(peak - accumulator.begin());
+  int attempts = 0;
+  for (const std::size_t at : peaks) {
+    if (attempts >= 4 * options.maxLines || static_cast<int>(lines.size()) >= options.maxLines) break;
+    // A peak within an earlier one's neighbourhood was cleared with it.
+    if (accumulator[at] < minWeight) continue;
+    ++attempts;
     const int pa = static_cast<int>(at / static_cast<std::size_t>(rhoBins));
     const int pr = static_cast<int>(at % static_cast<std::size_t>(rhoBins));
-    // Clear the peak's neighbourhood, so the next attempt takes another.
     for (int da = -3; da <= 3; ++da)
       for (int dr = -3; dr <= 3; ++dr) {
         const int a = (pa + da + kAngleBins) % kAngleBins, r = pr + dr;
         if (r >= 0 && r < rhoBins) cell(a, r) = 0;
       }
     const double angle = (pa + 0.5) * 2 * kPi / kAngleBins;
-    const double rho = pr - reach;
+    const double rho = pr + rhoLow;
     // The votes near this line, the line refitted to them, then the votes
     // on the refitted line and the line refitted again: a bin's angle is
     // half a degree off at most, which is pixels at the far side.

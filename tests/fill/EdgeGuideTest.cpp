@@ -117,6 +117,38 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"GrainOnly", [](int x, int y) { return Grain(x, y, 128); }, false}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
+// Levels with little or nothing known around the hole: no line, and no
+// read outside the level (the sanitizer build runs these too).
+struct BareCase {
+  const char* name;
+  int w, h;
+  Rect hole;
+};
+
+void PrintTo(const BareCase& c, std::ostream* os) { *os << c.name; }
+
+class NoLinesIn : public ::testing::TestWithParam<BareCase> {};
+
+TEST_P(NoLinesIn, LevelsWithoutRoomForOne) {
+  const BareCase& c = GetParam();
+  const Bitmap picture = Painted(c.w, c.h, [](int x, int y) {
+    return Grain(x, y, Across(x, y, 2, 0.3) < 0 ? 60 : 180);
+  });
+  Mask hole(c.w, c.h);
+  hole.Add(c.hole);
+  const FillLevel level = LevelOf(picture, hole);
+  EXPECT_TRUE(FindGuideLines(level).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, NoLinesIn,
+    ::testing::Values(BareCase{"AllHole", 40, 30, {0, 0, 40, 30}},
+                      BareCase{"OnePixel", 1, 1, {0, 0, 1, 1}},
+                      BareCase{"NarrowerThanTheWindow", 3, 40, {0, 10, 3, 20}},
+                      BareCase{"EdgeOnlyAlongTheBorder", 60, 40, {0, 0, 60, 36}},
+                      BareCase{"NoHole", 60, 40, {0, 0, 0, 0}}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
 // ------------------------------------------------------------ the plane
 
 TEST(SetGuide, DrawsTheLineAtEveryLevelsScale) {
