@@ -271,7 +271,18 @@ std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOption
     line.s1 = s1 + kGuideReach;
     lines.push_back(line);
   }
-  return lines;
+  // Many lines of one direction, brighter on the same side, are a
+  // pattern's edges (stripes, bricks' courses): the repeat offsets keep
+  // those in step, and a guide on some of them would tip the rest out of
+  // it.
+  std::vector<GuideLine> kept;
+  for (const GuideLine& line : lines) {
+    int alike = 0;
+    for (const GuideLine& other : lines)
+      alike += line.dx * other.dx + line.dy * other.dy >= std::cos(3 * kPi / 180) ? 1 : 0;
+    if (alike < options.patternLines) kept.push_back(line);
+  }
+  return kept;
 }
 
 void SetGuide(FillLevel& level, const std::vector<GuideLine>& lines, int l, double gain) {

@@ -25,6 +25,11 @@ namespace fillfront {
 // 2. The strongest lines, each refitted to the pixels that voted for it,
 //    are kept where those pixels lie on both sides of a run of hole
 //    pixels along the line, at least minSupport on each.
+// 3. Where patternLines or more of them share a direction (and the side
+//    that is brighter), they are taken for a pattern's edges and dropped:
+//    the repeat offsets keep a pattern in step, and a guide on some of its
+//    edges would tip the others out of it.  (A road's parallel markings
+//    are dropped too.)
 // A guide line runs from the farthest of its pixels on one side to the
 // farthest on the other, and kGuideReach pixels on, so that the known
 // part of the line holds whole patches to copy from at every level.
@@ -41,6 +46,9 @@ struct GuideOptions {
   double minCoherence = 0.8;
   int minSupport = 6;
   int maxLines = 16;
+  // A direction taken by this many lines or more is a pattern's, and
+  // left out.
+  int patternLines = 6;
 };
 
 inline constexpr int kGuideBand = 24;

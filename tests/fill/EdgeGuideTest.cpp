@@ -114,7 +114,15 @@ INSTANTIATE_TEST_SUITE_P(
                    return Grain(x, y, above == (x < 100) ? 60 : 180);
                  },
                  false},
-        FindCase{"GrainOnly", [](int x, int y) { return Grain(x, y, 128); }, false}),
+        FindCase{"GrainOnly", [](int x, int y) { return Grain(x, y, 128); }, false},
+        // Stripes 3 pixels wide: a pattern, whose many parallel edges are
+        // left to the repeat offsets.
+        FindCase{"Stripes",
+                 [](int x, int y) {
+                   const auto band = static_cast<int>(std::floor(Across(x, y, 60, 0.3) / 3));
+                   return Grain(x, y, (band % 2 + 2) % 2 == 0 ? 60 : 180);
+                 },
+                 false}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 // Levels with little or nothing known around the hole: no line, and no
