@@ -25,7 +25,10 @@ namespace fillfront {
 //    the coarsest level's scale), and every level keeps at least two 9 x 9
 //    patches across (levels beyond are dropped).  Should the coarsest level
 //    hold no 9 x 9 patch outside its hole, the margin doubles (up to the
-//    whole picture), then levels are dropped.
+//    whole picture), then levels are dropped.  Straight edges that run
+//    into the hole on one side and out on the other (EdgeGuide.h) are
+//    drawn into every level's guide plane, which the patch distance
+//    weighs with the colours.
 // 3. The coarsest level is filled by the front-driven exemplar fill
 //    (ExemplarFill.h: the front, C(p), D(p), the priority order).  A patch
 //    search (PatchSearch.h) then finds each of its hole patches' nearest
@@ -51,7 +54,7 @@ namespace fillfront {
 // field (OffsetField.h: per pixel of a level, the offset of its patch's
 // source) from one to the next:
 //
-//   plan (FillPlan.h: steps 1 and 2)
+//   plan (FillPlan.h: steps 1 and 2, and the guide)
 //   -> start (CoarsestStart.h: the front-driven fill of the coarsest level;
 //      the fill record is its side output)
 //   -> per level, coarse to fine (LevelRefine.h): carry up -> search
