@@ -10,6 +10,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kAngleBins = 360;
+// A line's votes lie within this many angle bins of its peak.
+constexpr int kNearBins = 8;
 
 struct Vote {
   double x, y;
@@ -64,8 +66,8 @@ std::vector<std::uint8_t> NearHole(const FillLevel& level, int reach) {
 }
 
 // The votes of the known pixels near the hole (step 1 of EdgeGuide.h).
-// Holds a byte of grey and a byte of distance per pixel, and works the
-// gradients out where they are needed.
+// Holds a byte of grey and a byte of distance per pixel, and the
+// gradients of five rows.
 std::vector<Vote> EdgeVotes(const FillLevel& level, const GuideOptions& options) {
   const int w = level.width, h = level.height;
   const std::vector<std::uint8_t> near = NearHole(level, kGuideBand + 3);
@@ -73,34 +75,55 @@ std::vector<Vote> EdgeVotes(const FillLevel& level, const GuideOptions& options)
   for (std::size_t i = 0; i < level.hole.size(); ++i)
     if (near[i] <= kGuideBand + 3 && level.hole[i] == 0)
       grey[i] = static_cast<std::uint8_t>(Grey(level.colours[i]));
-  // The Sobel gradient / 4 at (x, y), where its 3 x 3 is known and inside.
-  const auto gradient = [&](int x, int y, double& gx, double& gy) {
-    if (x < 1 || y < 1 || x + 1 >= w || y + 1 >= h) return false;
-    const std::size_t i = level.Index(x, y);
-    if (near[i] < 2) return false;  // a hole pixel within the 3 x 3
-    const auto g = [&](int dx, int dy) { return static_cast<int>(grey[level.Index(x + dx, y + dy)]); };
-    gx = (g(1, -1) + 2 * g(1, 0) + g(1, 1) - g(-1, -1) - 2 * g(-1, 0) - g(-1, 1)) / 4.0;
-    gy = (g(-1, 1) + 2 * g(0, 1) + g(1, 1) - g(-1, -1) - 2 * g(0, -1) - g(1, -1)) / 4.0;
-    return true;
+  // The Sobel gradient / 4 of the rows a vote's 5 x 5 window reaches,
+  // kept for five rows at a time: row y in slot y % 5, with `has` 0 where
+  // the 3 x 3 around a pixel is not all known and inside, or the pixel is
+  // out of every window's reach.
+  const std::size_t width = static_cast<std::size_t>(w);
+  std::vector<double> gxs(5 * width, 0), gys(5 * width, 0);
+  std::vector<std::uint8_t> has(5 * width, 0);
+  const auto fillRow = [&](int y) {
+    const std::size_t slot = static_cast<std::size_t>(y % 5) * width;
+    std::fill(has.begin() + static_cast<std::ptrdiff_t>(slot),
+              has.begin() + static_cast<std::ptrdiff_t>(slot + width), 0);
+    if (y < 1 || y + 1 >= h) return;
+    const std::uint8_t* up = grey.data() + level.Index(0, y - 1);
+    const std::uint8_t* mid = grey.data() + level.Index(0, y);
+    const std::uint8_t* down = grey.data() + level.Index(0, y + 1);
+    const std::uint8_t* reach = near.data() + level.Index(0, y);
+    for (int x = 1; x + 1 < w; ++x) {
+      // Under 2: a hole pixel within the 3 x 3.
+      if (reach[x] < 2 || reach[x] > kGuideBand + 2) continue;
+      gxs[slot + static_cast<std::size_t>(x)] =
+          (up[x + 1] + 2 * mid[x + 1] + down[x + 1] - up[x - 1] - 2 * mid[x - 1] - down[x - 1]) / 4.0;
+      gys[slot + static_cast<std::size_t>(x)] =
+          (down[x - 1] + 2 * down[x] + down[x + 1] - up[x - 1] - 2 * up[x] - up[x + 1]) / 4.0;
+      has[slot + static_cast<std::size_t>(x)] = 1;
+    }
   };
   std::vector<Vote> votes;
-  for (int y = 2; y + 2 < h; ++y)
+  for (int y = 0; y < std::min(h, 4); ++y) fillRow(y);
+  for (int y = 2; y + 2 < h; ++y) {
+    fillRow(y + 2);
+    const std::size_t row = static_cast<std::size_t>(y % 5) * width;
     for (int x = 2; x + 2 < w; ++x) {
       const std::size_t i = level.Index(x, y);
-      if (near[i] > kGuideBand) continue;
-      double gx = 0, gy = 0;
-      if (!gradient(x, y, gx, gy)) continue;
+      if (near[i] > kGuideBand || has[row + static_cast<std::size_t>(x)] == 0) continue;
+      const double gx = gxs[row + static_cast<std::size_t>(x)], gy = gys[row + static_cast<std::size_t>(x)];
       const double m = std::hypot(gx, gy);
       if (m < options.minStrength) continue;
       double jxx = 0, jxy = 0, jyy = 0;
-      for (int dy = -2; dy <= 2; ++dy)
+      for (int dy = -2; dy <= 2; ++dy) {
+        const std::size_t other = static_cast<std::size_t>((y + dy) % 5) * width;
         for (int dx = -2; dx <= 2; ++dx) {
-          double ax = 0, ay = 0;
-          if (!gradient(x + dx, y + dy, ax, ay)) continue;
+          const std::size_t j = other + static_cast<std::size_t>(x + dx);
+          if (has[j] == 0) continue;
+          const double ax = gxs[j], ay = gys[j];
           jxx += ax * ax;
           jxy += ax * ay;
           jyy += ay * ay;
         }
+      }
       const double trace = jxx + jyy;
       if (trace <= 0) continue;
       const double coherence = std::sqrt((jxx - jyy) * (jxx - jyy) + 4 * jxy * jxy) / trace;
@@ -113,6 +136,7 @@ std::vector<Vote> EdgeVotes(const FillLevel& level, const GuideOptions& options)
       if (angle >= 2 * kPi) angle -= 2 * kPi;
       votes.push_back({static_cast<double>(x), static_cast<double>(y), angle, m});
     }
+  }
   return votes;
 }
 
@@ -153,8 +177,11 @@ std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOption
   const auto cell = [&](int a, int r) -> float& {
     return accumulator[static_cast<std::size_t>(a) * static_cast<std::size_t>(rhoBins) + static_cast<std::size_t>(r)];
   };
-  for (std::size_t k = 0; k < votes.size(); ++k)
-    cell(AngleBin(votes[k].angle), voteRho[k] - rhoLow) += static_cast<float>(votes[k].strength);
+  std::vector<int> voteBin(votes.size());
+  for (std::size_t k = 0; k < votes.size(); ++k) {
+    voteBin[k] = AngleBin(votes[k].angle);
+    cell(voteBin[k], voteRho[k] - rhoLow) += static_cast<float>(votes[k].strength);
+  }
   // The peaks, strongest first (then by place, for a fixed order).
   const auto minWeight = static_cast<float>(options.minSupport * options.minStrength);
   std::vector<std::size_t> peaks;
@@ -187,12 +214,19 @@ std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOption
     double mx = 0, my = 0;
     double nx = std::cos(angle), ny = std::sin(angle);
     double nearLine = 4.0;
+    // The votes whose direction is near the peak's (a refit turns the
+    // line by a degree or two at most): the fits look at these alone.
+    std::vector<std::size_t> near;
+    for (std::size_t k = 0; k < votes.size(); ++k) {
+      const int apart = std::abs(voteBin[k] - pa);
+      if (!used[k] && std::min(apart, kAngleBins - apart) <= kNearBins) near.push_back(k);
+    }
     for (int fit = 0; fit < 3; ++fit) {
       on.clear();
       const double lineAngle = std::atan2(ny, nx);
-      for (std::size_t k = 0; k < votes.size(); ++k) {
+      for (const std::size_t k : near) {
         const Vote& v = votes[k];
-        if (used[k] || AngleApart(v.angle, lineAngle) > 4 * kPi / 180) continue;
+        if (AngleApart(v.angle, lineAngle) > 4 * kPi / 180) continue;
         const double off = fit == 0 ? rhoOf(angle, v.x, v.y) - rho : nx * (v.x - mx) + ny * (v.y - my);
         if (std::fabs(off) > nearLine) continue;
         on.push_back(k);
@@ -302,8 +336,20 @@ void SetGuide(FillLevel& level, const std::vector<GuideLine>& lines, int l, doub
     const int x1 = std::min(level.width - 1, static_cast<int>(std::ceil((std::max(ax, bx) + grow + 0.5) / k)));
     const int y0 = std::max(0, static_cast<int>(std::floor((std::min(ay, by) - grow + 0.5) / k)));
     const int y1 = std::min(level.height - 1, static_cast<int>(std::ceil((std::max(ay, by) + grow + 0.5) / k)));
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) {
+    for (int y = y0; y <= y1; ++y) {
+      // The columns of this row within reach of the line: where the
+      // distance across it, linear along the row, is below the width
+      // (a pixel more each way; the test below decides).
+      int from = x0, to = x1;
+      if (std::fabs(nx) > 1e-9) {
+        const double fy = (y + 0.5) * k - 0.5 - line.py;
+        const double a = (-kGuideHalfWidth * k - fy * ny) / nx, b = (kGuideHalfWidth * k - fy * ny) / nx;
+        const double lo = (std::min(a, b) + line.px + 0.5) / k - 0.5;
+        const double hi = (std::max(a, b) + line.px + 0.5) / k - 0.5;
+        from = std::max(x0, static_cast<int>(std::floor(lo)) - 1);
+        to = std::min(x1, static_cast<int>(std::ceil(hi)) + 1);
+      }
+      for (int x = from; x <= to; ++x) {
         // The pixel's centre in the finest level's pixels.
         const double fx = (x + 0.5) * k - 0.5 - line.px, fy = (y + 0.5) * k - 0.5 - line.py;
         const double s = fx * line.dx + fy * line.dy;
@@ -314,6 +360,7 @@ void SetGuide(FillLevel& level, const std::vector<GuideLine>& lines, int l, doub
         std::uint8_t& g = level.guide[level.Index(x, y)];
         g = std::max(g, v);
       }
+    }
   }
 }
 
