@@ -117,9 +117,10 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
     for (int l = 1; l <= coarsest; ++l) plan.levels.push_back(Downsample(plan.levels.back()));
     if (HasExemplarSource(plan.levels.back())) {
       if (options.guideGain > 0) {
-        plan.lines = FindGuideLines(plan.levels.front());
+        // Straight edges that cross the hole, drawn into every level.
+        const std::vector<GuideLine> lines = FindGuideLines(plan.levels.front());
         for (std::size_t l = 0; l < plan.levels.size(); ++l)
-          SetGuide(plan.levels[l], plan.lines, static_cast<int>(l), options.guideGain);
+          SetGuide(plan.levels[l], lines, static_cast<int>(l), options.guideGain);
       }
       return plan;
     }

@@ -3,7 +3,6 @@
 #include <optional>
 #include <vector>
 
-#include "EdgeGuide.h"
 #include "ExemplarFill.h"
 #include "FillLevel.h"
 #include "platform/Bitmap.h"
@@ -20,9 +19,6 @@ struct FillPlan {
   // Finest first: level l has 1 / 2^l of the area's pixels across; pixel
   // (x, y) of it covers the picture's from (x0 + x * 2^l, y0 + y * 2^l).
   std::vector<FillLevel> levels;
-  // Straight edges that cross the hole, drawn into every level's guide
-  // plane (EdgeGuide.h); none without FillOptions::guideGain.
-  std::vector<GuideLine> lines;
 
   int Coarsest() const { return static_cast<int>(levels.size()) - 1; }
 };
