@@ -107,6 +107,11 @@ struct FillOptions {
   // The weight of the texture feature in patch distances (TexturePlane.h's
   // SetTexture); 0 leaves it out.
   double textureGain = 4.0;
+  // Every level's texture feature adds the finest level's, carried down,
+  // with this weight (TexturePlane.h's KnownTexture): a grain too fine for
+  // a coarse level stays visible there, where the fill decides which
+  // region a hole copies; 0 leaves it out.
+  double fineTextureGain = 16.0;
   // Once the finest level has settled, one more search and a vote that
   // takes each pixel from its nearest patch alone.
   bool nearestAtFinest = true;

@@ -13,6 +13,9 @@ namespace fillfront {
 //   is the fill's current estimate of it (black before there is one);
 // - texture: how busy the picture is around each pixel (TexturePlane.h),
 //   0 until it is set; in the hole, voted like the colours.
+// - fineTexture: the finest level's texture, carried down to this level
+//   (TexturePlane.h), which SetTexture adds to the level's own; empty
+//   when there is none.
 // - guide: where straight edges run through the hole (EdgeGuide.h), in
 //   the hole as outside it; empty where no edge crosses the hole.  It
 //   enters the patch distance weighted by guideGain.
@@ -24,6 +27,7 @@ struct FillLevel {
   std::vector<TColor> colours;
   std::vector<std::uint8_t> texture;
   std::vector<std::uint8_t> hole;  // 1 = in the hole
+  std::vector<std::uint8_t> fineTexture;
   std::vector<std::uint8_t> guide;
   double guideGain = 0;
 

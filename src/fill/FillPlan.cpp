@@ -4,6 +4,7 @@
 
 #include "EdgeGuide.h"
 #include "Pyramid.h"
+#include "TexturePlane.h"
 
 namespace fillfront {
 
@@ -121,6 +122,14 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
         const std::vector<GuideLine> lines = FindGuideLines(plan.levels.front());
         for (std::size_t l = 0; l < plan.levels.size(); ++l)
           SetGuide(plan.levels[l], lines, static_cast<int>(l), options.guideGain);
+      }
+      if (options.fineTextureGain > 0 && options.textureGain > 0) {
+        // The finest level's texture at every level, and in the coarsest
+        // level's hole what its surroundings have.
+        KnownTexture(plan.levels.front(), options.fineTextureGain);
+        for (std::size_t l = 1; l < plan.levels.size(); ++l)
+          CarryTextureDown(plan.levels[l - 1], plan.levels[l]);
+        SpreadTexture(plan.levels.back());
       }
       return plan;
     }

@@ -28,7 +28,11 @@ namespace fillfront {
 //    whole picture), then levels are dropped.  Straight edges that run
 //    into the hole on one side and out on the other (EdgeGuide.h) are
 //    drawn into every level's guide plane, which the patch distance
-//    weighs with the colours.
+//    weighs with the colours.  Every level's texture feature
+//    (TexturePlane.h) is the finest level's, carried down, so that a
+//    grain too fine for a coarse level still tells a sharp region from a
+//    blurred one there; the coarsest level's hole starts with the feature
+//    of its surroundings, spread in.
 // 3. The coarsest level is filled by the front-driven exemplar fill
 //    (ExemplarFill.h: the front, C(p), D(p), the priority order).  A patch
 //    search (PatchSearch.h) then finds each of its hole patches' nearest
@@ -54,7 +58,7 @@ namespace fillfront {
 // field (OffsetField.h: per pixel of a level, the offset of its patch's
 // source) from one to the next:
 //
-//   plan (FillPlan.h: steps 1 and 2, and the guide)
+//   plan (FillPlan.h: steps 1 and 2, the guide and the texture)
 //   -> start (CoarsestStart.h: the front-driven fill of the coarsest level;
 //      the fill record is its side output)
 //   -> per level, coarse to fine (LevelRefine.h): carry up -> search

@@ -62,15 +62,167 @@ void SetTexture(FillLevel& level, Rect r, double gain, bool knownOnly) {
     const int wy0 = std::max(y - kReach, 0), wy1 = std::min(y + kReach, h - 1);
     std::uint8_t* texture = level.texture.data() + level.Index(0, y);
     const std::uint8_t* hole = level.hole.data() + level.Index(0, y);
+    const std::uint8_t* fine = level.fineTexture.empty() ? nullptr : level.fineTexture.data() + level.Index(0, y);
     for (int x = r.left; x < r.right; ++x) {
       if (knownOnly && hole[x]) continue;
       const int* column = across.data() + (x - r.left);
       int sum = 0;
       for (int wy = wy0; wy <= wy1; ++wy) sum += column[static_cast<std::size_t>(wy - y0) * rw];
-      const int feature = std::min(255, static_cast<int>(sum * scale + 0.5));
+      int feature = std::min(255, static_cast<int>(sum * scale + 0.5));
+      if (fine != nullptr) feature = std::min(255, feature + fine[x]);
       texture[x] = static_cast<std::uint8_t>(feature);
     }
   }
+}
+
+void KnownTexture(FillLevel& finest, double gain) {
+  const int w = finest.width, h = finest.height;
+  finest.fineTexture.assign(static_cast<std::size_t>(w) * h, 0);
+  if (w <= 0 || h <= 0 || gain <= 0) return;
+  constexpr int kReach = 2;
+  // Eight times the grey value (as SetTexture), and per pixel the sum of
+  // its known differences |dI/dx| + |dI/dy| and how many it has (0 to 2).
+  const auto greyAt = [&](std::size_t i) {
+    const TColor c = finest.colours[i];
+    return 2 * RedOf(c) + 5 * GreenOf(c) + BlueOf(c);
+  };
+  // (A sum of two differences of eight greys fits 16 bits, a window's
+  // sum over five of them too.)
+  std::vector<std::uint16_t> gradient(static_cast<std::size_t>(w) * h, 0);
+  std::vector<std::uint8_t> counted(static_cast<std::size_t>(w) * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = finest.Index(x, y);
+      int sum = 0, n = 0;
+      const std::size_t left = finest.Index(std::max(x - 1, 0), y);
+      const std::size_t right = finest.Index(std::min(x + 1, w - 1), y);
+      if (!finest.hole[left] && !finest.hole[right]) {
+        sum += std::abs(greyAt(right) - greyAt(left));
+        ++n;
+      }
+      const std::size_t up = finest.Index(x, std::max(y - 1, 0));
+      const std::size_t down = finest.Index(x, std::min(y + 1, h - 1));
+      if (!finest.hole[up] && !finest.hole[down]) {
+        sum += std::abs(greyAt(down) - greyAt(up));
+        ++n;
+      }
+      gradient[i] = static_cast<std::uint16_t>(sum);
+      counted[i] = static_cast<std::uint8_t>(n);
+    }
+  // Window sums, columns first then rows, of the differences and of their
+  // count; the feature is the mean scaled as SetTexture's (two differences
+  // a pixel, 25 pixels a window).
+  const std::size_t n = static_cast<std::size_t>(w) * h;
+  std::vector<std::uint16_t> across(n);
+  std::vector<std::uint8_t> acrossCount(n);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int sum = 0, count = 0;
+      for (int wx = std::max(x - kReach, 0); wx <= std::min(x + kReach, w - 1); ++wx) {
+        sum += gradient[finest.Index(wx, y)];
+        count += counted[finest.Index(wx, y)];
+      }
+      across[finest.Index(x, y)] = static_cast<std::uint16_t>(sum);
+      acrossCount[finest.Index(x, y)] = static_cast<std::uint8_t>(count);
+    }
+  const double scale = gain / (16.0 * 25.0) * 50.0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = finest.Index(x, y);
+      if (finest.hole[i]) continue;
+      int sum = 0, count = 0;
+      for (int wy = std::max(y - kReach, 0); wy <= std::min(y + kReach, h - 1); ++wy) {
+        sum += across[finest.Index(x, wy)];
+        count += acrossCount[finest.Index(x, wy)];
+      }
+      const int feature = count == 0 ? 0 : std::min(255, static_cast<int>(sum * scale / count + 0.5));
+      finest.fineTexture[i] = static_cast<std::uint8_t>(feature);
+    }
+}
+
+void CarryTextureDown(const FillLevel& fine, FillLevel& coarse) {
+  coarse.fineTexture.assign(static_cast<std::size_t>(coarse.width) * coarse.height, 0);
+  if (fine.fineTexture.empty()) return;
+  for (int y = 0; y < coarse.height; ++y)
+    for (int x = 0; x < coarse.width; ++x) {
+      const std::size_t i = coarse.Index(x, y);
+      if (coarse.hole[i]) continue;
+      int sum = 0, n = 0;
+      for (int fy = 2 * y; fy <= std::min(2 * y + 1, fine.height - 1); ++fy)
+        for (int fx = 2 * x; fx <= std::min(2 * x + 1, fine.width - 1); ++fx) {
+          sum += fine.fineTexture[fine.Index(fx, fy)];
+          ++n;
+        }
+      coarse.fineTexture[i] = static_cast<std::uint8_t>((sum + n / 2) / n);
+    }
+}
+
+void SpreadTexture(FillLevel& level) {
+  struct Plane {
+    int w = 0, h = 0;
+    std::vector<double> sum, weight;
+    double Value(int x, int y) const {
+      const std::size_t i = static_cast<std::size_t>(y) * w + x;
+      return weight[i] > 0 ? sum[i] / weight[i] : 0;
+    }
+  };
+  // (Each level is pushed onto the list: hold no reference across that.)
+  std::vector<Plane> planes(1);
+  Plane& base = planes.front();
+  base.w = level.width;
+  base.h = level.height;
+  const std::size_t n = static_cast<std::size_t>(base.w) * base.h;
+  if (level.fineTexture.size() != n) level.fineTexture.assign(n, 0);
+  base.sum.assign(n, 0);
+  base.weight.assign(n, 0);
+  bool anyKnown = false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!level.hole[i]) {
+      base.sum[i] = level.fineTexture[i];
+      base.weight[i] = 1;
+      anyKnown = true;
+    }
+  if (!anyKnown) return;
+  // Push: sums of 2 x 2 blocks until a level is one pixel.
+  while (planes.back().w > 1 || planes.back().h > 1) {
+    const Plane& fine = planes.back();
+    Plane coarse;
+    coarse.w = (fine.w + 1) / 2;
+    coarse.h = (fine.h + 1) / 2;
+    coarse.sum.assign(static_cast<std::size_t>(coarse.w) * coarse.h, 0);
+    coarse.weight.assign(coarse.sum.size(), 0);
+    for (int y = 0; y < fine.h; ++y)
+      for (int x = 0; x < fine.w; ++x) {
+        const std::size_t from = static_cast<std::size_t>(y) * fine.w + x;
+        const std::size_t to = static_cast<std::size_t>(y / 2) * coarse.w + x / 2;
+        coarse.sum[to] += fine.sum[from];
+        coarse.weight[to] += fine.weight[from];
+      }
+    planes.push_back(std::move(coarse));
+  }
+  // Pull: a pixel that holds no known feature takes its coarser level's
+  // value there, bilinearly between the coarser pixels' centres.
+  for (std::size_t l = planes.size() - 1; l-- > 0;) {
+    Plane& fine = planes[l];
+    const Plane& coarse = planes[l + 1];
+    for (int y = 0; y < fine.h; ++y)
+      for (int x = 0; x < fine.w; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * fine.w + x;
+        if (fine.weight[i] > 0) continue;
+        const double cx = std::clamp((x - 0.5) / 2, 0.0, coarse.w - 1.0);
+        const double cy = std::clamp((y - 0.5) / 2, 0.0, coarse.h - 1.0);
+        const int x0 = static_cast<int>(cx), y0 = static_cast<int>(cy);
+        const int x1 = std::min(x0 + 1, coarse.w - 1), y1 = std::min(y0 + 1, coarse.h - 1);
+        const double fx = cx - x0, fy = cy - y0;
+        const double top = coarse.Value(x0, y0) * (1 - fx) + coarse.Value(x1, y0) * fx;
+        const double bottom = coarse.Value(x0, y1) * (1 - fx) + coarse.Value(x1, y1) * fx;
+        fine.sum[i] = top * (1 - fy) + bottom * fy;
+        fine.weight[i] = 1;
+      }
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (level.hole[i])
+      level.fineTexture[i] = static_cast<std::uint8_t>(std::clamp(planes.front().sum[i] + 0.5, 0.0, 255.0));
 }
 
 }  // namespace fillfront

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -759,6 +761,70 @@ TEST(PictureObserver, HearsWhatTheProgressAndControlHearAndStopsTheFill) {
     EXPECT_TRUE(kept.levels.empty()) << stopAfter;
     EXPECT_LT(stopping.heard.size(), watching.heard.size()) << stopAfter;
   }
+}
+
+// ------------------------------------------------------------ a fine grain
+
+// Grain one pixel fine over the top of the picture, the same grain blurred
+// (as out of focus) over the bottom, both of one mean grey: at a quarter of
+// the size they look alike.  A hole in the sharp part, deep enough to be
+// filled from a coarse level, must come out as grainy as its surroundings,
+// not copied from the blurred part.
+Bitmap SharpOverBlurred(int w, int h, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<int> grain(static_cast<std::size_t>(w) * h);
+  for (int& g : grain) g = static_cast<int>(random() % 81) - 40;
+  std::vector<int> blurred = grain;
+  for (int pass = 0; pass < 3; ++pass) {
+    std::vector<int> next(blurred.size());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        int sum = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            sum += blurred[static_cast<std::size_t>(std::clamp(y + dy, 0, h - 1)) * w + std::clamp(x + dx, 0, w - 1)];
+        next[static_cast<std::size_t>(y) * w + x] = sum / 9;
+      }
+    blurred = std::move(next);
+  }
+  return Painted(w, h, [&](int x, int y) {
+    const std::size_t i = static_cast<std::size_t>(y) * w + x;
+    const int v = 128 + (y < h / 2 ? grain[i] : blurred[i]);
+    return RGB(v, v, v);
+  });
+}
+
+// The mean of |dI/dx| + |dI/dy| (grey, central differences) over the
+// pixels of `r`.
+double MeanGradient(const Bitmap& b, const Rect& r) {
+  double sum = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      sum += std::abs(GreenOf(b.Pixel(x + 1, y)) - GreenOf(b.Pixel(x - 1, y))) +
+             std::abs(GreenOf(b.Pixel(x, y + 1)) - GreenOf(b.Pixel(x, y - 1)));
+  return sum / ((r.right - r.left) * (r.bottom - r.top));
+}
+
+TEST(FineGrain, TheMiddleOfAHoleInASharpRegionStaysSharp) {
+  const int w = 240, h = 200;
+  const Bitmap picture = SharpOverBlurred(w, h, 5);
+  const Rect box{80, 20, 160, 80};
+  const Mask hole = HoleOf(w, h, {box});
+  const Rect middle{100, 35, 140, 65};
+  const double sharp = MeanGradient(picture, {10, 10, 230, 90});
+  const double blurred = MeanGradient(picture, {10, 110, 230, 190});
+  ASSERT_GT(sharp, 4 * blurred);  // the fixture itself
+
+  FillOptions options = WithCoarsestHoleSide(20);
+  const PictureRun run = RunPicture(WithHole(picture, hole, kWhite), hole, options);
+  ASSERT_EQ(run.outcome, FillOutcome::Filled);
+  ExpectOnlyTheHoleFilled(picture, hole, run.filled);
+  EXPECT_GT(MeanGradient(run.filled, middle), 0.7 * sharp) << "sharp " << sharp << ", blurred " << blurred;
+
+  // The level's own texture alone lets the blurred part in.
+  options.fineTextureGain = 0;
+  const PictureRun plain = RunPicture(WithHole(picture, hole, kWhite), hole, options);
+  EXPECT_LT(MeanGradient(plain.filled, middle), 0.3 * sharp) << "sharp " << sharp;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "FillLevels.h"
 #include "FillPictures.h"
 #include "fill/Pyramid.h"
+#include "fill/TexturePlane.h"
 
 namespace fillfront {
 namespace {
@@ -379,6 +380,176 @@ TEST(SetTexture, GainZeroClearsTheFeature) {
       ASSERT_EQ(FeatureOf(c), inside ? 0 : 0x77) << x << "," << y;
       ASSERT_EQ(ColourOf(c), x < kEdge ? RGB(0, 0, 0) : RGB(80, 80, 80));
     }
+}
+
+// ------------------------------------------------------------ the finest texture
+
+// A noise level (as above) with a hole of a few blocks; the hole's pixels
+// hold `under` as their estimate.
+FillLevel NoiseWithHole(int w, int h, TColor under) {
+  FillLevel level = LevelOf(Painted(w, h,
+                                    [](int x, int y) {
+                                      return RGB((x * 37 + y * 11) % 256, (x * y * 5) % 256,
+                                                 (x + 3 * y) * 13 % 256);
+                                    }),
+                            Mask(w, h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = level.Index(x, y);
+      const bool inHole = (x >= 10 && x < 16 && y >= 8 && y < 13) || (x == 3 && y < 4);
+      level.hole[i] = inHole ? 1 : 0;
+      if (inHole) level.colours[i] = under;
+    }
+  return level;
+}
+
+// Far enough from the hole and the level's border, the fine feature is
+// SetTexture's; nearer the hole it does not depend on what the hole holds;
+// the hole's pixels get 0, and the level's own feature is left alone.
+TEST(KnownTexture, IsTheLevelsFeatureAwayFromTheHoleAndNeverReadsIt) {
+  for (double gain : {1.0, 4.0, 16.0}) {
+    FillLevel dark = NoiseWithHole(30, 22, RGB(0, 0, 0));
+    FillLevel light = NoiseWithHole(30, 22, RGB(255, 255, 255));
+    FillLevel reference = NoiseWithHole(30, 22, RGB(0, 0, 0));
+    KnownTexture(dark, gain);
+    KnownTexture(light, gain);
+    SetTexture(reference, {0, 0, 30, 22}, gain);
+    EXPECT_EQ(dark.fineTexture, light.fineTexture) << "gain " << gain;
+    EXPECT_EQ(dark.texture, NoiseWithHole(30, 22, RGB(0, 0, 0)).texture);
+    int compared = 0;
+    for (int y = 0; y < 22; ++y)
+      for (int x = 0; x < 30; ++x) {
+        const std::size_t i = dark.Index(x, y);
+        if (dark.hole[i]) {
+          ASSERT_EQ(dark.fineTexture[i], 0) << x << "," << y;
+          continue;
+        }
+        bool nearHole = false;
+        for (int dy = -3; dy <= 3; ++dy)
+          for (int dx = -3; dx <= 3; ++dx) {
+            const int nx = std::clamp(x + dx, 0, 29), ny = std::clamp(y + dy, 0, 21);
+            nearHole = nearHole || dark.hole[dark.Index(nx, ny)] != 0;
+          }
+        if (nearHole || x < 2 || y < 2 || x > 27 || y > 19) continue;
+        ASSERT_EQ(dark.fineTexture[i], reference.texture[i]) << "gain " << gain << " at " << x << "," << y;
+        ++compared;
+      }
+    EXPECT_GT(compared, 200);
+  }
+}
+
+// A flat picture beside a hole whose estimate is black: the known pixels
+// next to it see no edge (SetTexture would see the black).
+TEST(KnownTexture, AFlatRegionBesideTheHoleHasNoFeature) {
+  Mask hole(16, 12);
+  hole.Add({5, 4, 11, 8});
+  FillLevel level = LevelOf(Painted(16, 12, [](int, int) { return RGB(200, 180, 90); }), hole);
+  for (std::size_t i = 0; i < level.hole.size(); ++i)
+    if (level.hole[i]) level.colours[i] = RGB(0, 0, 0);
+  KnownTexture(level, 4.0);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(level.fineTexture[level.Index(x, y)], 0) << x << "," << y;
+  FillLevel seen = level;
+  SetTexture(seen, {0, 0, 16, 12}, 4.0, true);
+  EXPECT_GT(seen.texture[seen.Index(4, 5)], 0);  // the black next door
+}
+
+TEST(KnownTexture, GainZeroGivesNoFeature) {
+  FillLevel level = NoiseWithHole(20, 16, RGB(0, 0, 0));
+  level.fineTexture.assign(level.hole.size(), 0x44);
+  KnownTexture(level, 0.0);
+  EXPECT_EQ(level.fineTexture, std::vector<std::uint8_t>(level.hole.size(), 0));
+}
+
+// SetTexture adds the fine feature to the level's own, at most 255.
+TEST(SetTexture, AddsTheFineFeature) {
+  FillLevel plain = StepLevel(Feature(0));
+  SetTexture(plain, {0, 0, 20, 12}, 4.0);
+  FillLevel level = StepLevel(Feature(0));
+  level.fineTexture.resize(level.hole.size());
+  for (std::size_t i = 0; i < level.fineTexture.size(); ++i) level.fineTexture[i] = static_cast<std::uint8_t>(i % 256);
+  SetTexture(level, {0, 0, 20, 12}, 4.0);
+  for (std::size_t i = 0; i < level.hole.size(); ++i)
+    ASSERT_EQ(level.texture[i], std::min(255, plain.texture[i] + level.fineTexture[i])) << i;
+}
+
+// Each known coarse pixel takes the rounded mean of the fine features of
+// the pixels it covers (one or two at an odd level's last column and
+// row); the coarse hole's pixels get 0.
+TEST(CarryTextureDown, KnownPixelsTakeTheMeanOfTheirFinePixels) {
+  FillLevel fine(5, 3);
+  fine.fineTexture = {10, 21, 100, 0, 7, 30, 40, 101, 3, 8, 1, 2, 50, 60, 200};
+  FillLevel coarse(3, 2);
+  coarse.hole[coarse.Index(1, 0)] = 1;
+  CarryTextureDown(fine, coarse);
+  const std::vector<std::uint8_t> expected = {25, 0, 8, 2, 55, 200};
+  EXPECT_EQ(coarse.fineTexture, expected);
+}
+
+// The hole's features spread in from the known ones: a level of one
+// feature gives it to any hole; between two regions the hole's features
+// lie between theirs and rise from the lower side to the higher; the known
+// features stay.  A level with nothing known is left as it is.
+struct SpreadCase {
+  const char* name;
+  int left, right;  // the known features left and right of x = 20
+  Rect hole;
+};
+
+void PrintTo(const SpreadCase& c, std::ostream* os) { *os << c.name; }
+
+class SpreadTextureTest : public ::testing::TestWithParam<SpreadCase> {};
+
+TEST_P(SpreadTextureTest, FillsTheHoleBetweenItsSurroundings) {
+  const SpreadCase& c = GetParam();
+  FillLevel level(40, 30);
+  level.fineTexture.clear();
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const std::size_t i = level.Index(x, y);
+      const bool inHole = x >= c.hole.left && x < c.hole.right && y >= c.hole.top && y < c.hole.bottom;
+      level.hole[i] = inHole ? 1 : 0;
+      level.fineTexture.push_back(static_cast<std::uint8_t>(inHole ? 0 : (x < 20 ? c.left : c.right)));
+    }
+  const FillLevel before = level;
+  SpreadTexture(level);
+  const int low = std::min(c.left, c.right), high = std::max(c.left, c.right);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const std::size_t i = level.Index(x, y);
+      const std::vector<std::uint8_t>& f = level.fineTexture;
+      if (!level.hole[i]) {
+        ASSERT_EQ(f[i], before.fineTexture[i]) << x << "," << y;
+        continue;
+      }
+      ASSERT_GE(f[i], low) << x << "," << y;
+      ASSERT_LE(f[i], high) << x << "," << y;
+      if (x > c.hole.left && c.left < c.right) {
+        ASSERT_GE(f[i] + 1, f[i - 1]) << "falls at " << x << "," << y;
+      }
+    }
+  if (c.left != c.right) {
+    const int y = (c.hole.top + c.hole.bottom) / 2;
+    EXPECT_LT(level.fineTexture[level.Index(c.hole.left, y)], (low + high) / 2);
+    EXPECT_GT(level.fineTexture[level.Index(c.hole.right - 1, y)], (low + high) / 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holes, SpreadTextureTest,
+    ::testing::Values(SpreadCase{"OneFeature", 37, 37, {12, 9, 30, 22}},
+                      SpreadCase{"AtTheCorner", 90, 90, {0, 0, 15, 11}},
+                      SpreadCase{"AcrossTwoRegions", 20, 100, {8, 5, 32, 25}},
+                      SpreadCase{"TallAcrossTwoRegions", 10, 240, {14, 0, 26, 30}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(SpreadTexture, ALevelWithNothingKnownStaysAsItIs) {
+  FillLevel level(9, 7);
+  std::fill(level.hole.begin(), level.hole.end(), std::uint8_t{1});
+  level.fineTexture.assign(level.hole.size(), 0x31);
+  const FillLevel before = level;
+  SpreadTexture(level);
+  EXPECT_EQ(level.fineTexture, before.fineTexture);
 }
 
 }  // namespace
