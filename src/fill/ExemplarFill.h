@@ -112,6 +112,9 @@ struct FillOptions {
   // a coarse level stays visible there, where the fill decides which
   // region a hole copies; 0 leaves it out.
   double fineTextureGain = 16.0;
+  // Only when the coarsest level is at least this many halvings from the
+  // finest: nearer, its own gradients see the grain.
+  int fineTextureFrom = 2;
   // Once the finest level has settled, one more search and a vote that
   // takes each pixel from its nearest patch alone.
   bool nearestAtFinest = true;

@@ -123,7 +123,8 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
         for (std::size_t l = 0; l < plan.levels.size(); ++l)
           SetGuide(plan.levels[l], lines, static_cast<int>(l), options.guideGain);
       }
-      if (options.fineTextureGain > 0 && options.textureGain > 0) {
+      if (options.fineTextureGain > 0 && options.textureGain > 0 &&
+          coarsest >= options.fineTextureFrom) {
         // The finest level's texture at every level, and in the coarsest
         // level's hole what its surroundings have.
         KnownTexture(plan.levels.front(), options.fineTextureGain);

@@ -827,5 +827,19 @@ TEST(FineGrain, TheMiddleOfAHoleInASharpRegionStaysSharp) {
   EXPECT_LT(MeanGradient(plain.filled, middle), 0.3 * sharp) << "sharp " << sharp;
 }
 
+// Where the coarsest level is the finest halved once, its own gradients
+// see the grain: the fine feature is left out, byte for byte.
+TEST(FineGrain, IsLeftOutWhereTheCoarsestLevelIsHalfTheSize) {
+  const Bitmap picture = SharpOverBlurred(240, 200, 5);
+  const Mask hole = HoleOf(240, 200, {{80, 20, 160, 80}});
+  FillOptions options = WithCoarsestHoleSide(40);
+  const PictureRun withFine = RunPicture(WithHole(picture, hole, kWhite), hole, options);
+  ASSERT_EQ(withFine.outcome, FillOutcome::Filled);
+  ASSERT_EQ(withFine.record.levels.size(), 2u);
+  options.fineTextureGain = 0;
+  const PictureRun without = RunPicture(WithHole(picture, hole, kWhite), hole, options);
+  EXPECT_EQ(withFine.filled, without.filled);
+}
+
 }  // namespace
 }  // namespace fillfront
