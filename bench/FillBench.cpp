@@ -168,6 +168,7 @@ BenchOptions ParseOptions(int argc, char** argv) {
     else if (a == "--guide") o.fill.guideGain = std::stod(next());
     else if (a == "--fine-texture") o.fill.fineTextureGain = std::stod(next());
     else if (a == "--fine-from") o.fill.fineTextureFrom = std::stoi(next());
+    else if (a == "--lattice") o.fill.latticeStart = std::stoi(next()) != 0;
     else if (a == "--meld") o.fill.meldScreen = std::stod(next());
     else if (a == "--meld-sweeps") o.fill.meldSweeps = std::stoi(next());
     else if (a == "--no-refine-coarsest") o.fill.refineCoarsest = false;

@@ -126,6 +126,9 @@ struct FillOptions {
   // (RepeatOffsets.h) every level's search tries for each hole patch; 0:
   // none.
   int repeatOffsets = 6;
+  // Where the coarsest level's known part is a lattice of one of those
+  // offsets (LatticeStart.h), its hole starts as the lattice's copy.
+  bool latticeStart = true;
   // Every coarser level's search makes a source that the hole already
   // copies from more than once cost more, by this share of kUseCost per
   // pixel per further use (PatchSearch.h's PenaliseReuse); 0: no such

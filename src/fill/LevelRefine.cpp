@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "LatticeStart.h"
 #include "PatchVote.h"
 #include "Pyramid.h"
 #include "RepeatOffsets.h"
@@ -65,7 +66,6 @@ std::optional<OffsetField> RefineCoarsest(FillLevel& top, int l, const OffsetFie
                                           const LevelContext& context) {
   const FillOptions& options = context.options;
   SetTexture(top, Whole(top), options.textureGain);
-  PatchSearch search(top, PatchRadius(options));
   std::vector<Point> repeats;
   if (options.repeatOffsets > 0) {
     RepeatOptions find;
@@ -73,10 +73,20 @@ std::optional<OffsetField> RefineCoarsest(FillLevel& top, int l, const OffsetFie
     find.count = options.repeatOffsets;
     repeats = RepeatOffsets(top, find, kSeed + 7);
   }
+  // Where the known part is a lattice, the hole is what the lattice says
+  // rather than what the front-driven fill pieced together.
+  OffsetField seeded = start;
+  if (options.latticeStart) {
+    if (const std::optional<Point> period = LatticePeriod(top, repeats, PatchRadius(options))) {
+      LatticeFill(top, *period, PatchRadius(options), seeded);
+      SetTexture(top, Whole(top), options.textureGain);
+    }
+  }
+  PatchSearch search(top, PatchRadius(options));
   search.OfferRepeats(repeats);
   search.PenaliseReuse(options.reuseGain);
   if (context.report.Stopping()) return std::nullopt;
-  search.SeedWith(start, kSeed);
+  search.SeedWith(seeded, kSeed);
   search.Refresh(context.workers);
   search.Improve(options.coarsestPasses, kSeed + 1, context.workers, &context.report.Observer());
   if (context.report.Stopping()) return std::nullopt;

@@ -1,0 +1,113 @@
+#include "LatticeStart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace fillfront {
+
+namespace {
+
+int Grey(TColor c) { return 2 * RedOf(c) + 5 * GreenOf(c) + BlueOf(c); }
+
+// The mean squared grey difference of the known pixels `d` apart, and how
+// many pairs there were.
+double PairError(const FillLevel& level, Point d, std::size_t& pairs) {
+  double sum = 0;
+  pairs = 0;
+  const int w = level.width, h = level.height;
+  for (int y = std::max(0, -d.y); y < std::min(h, h - d.y); ++y)
+    for (int x = std::max(0, -d.x); x < std::min(w, w - d.x); ++x) {
+      const std::size_t a = level.Index(x, y), b = level.Index(x + d.x, y + d.y);
+      if (level.hole[a] || level.hole[b]) continue;
+      const double diff = Grey(level.colours[a]) - Grey(level.colours[b]);
+      sum += diff * diff;
+      ++pairs;
+    }
+  return pairs == 0 ? 0 : sum / static_cast<double>(pairs);
+}
+
+}  // namespace
+
+std::optional<Point> LatticePeriod(const FillLevel& level, const std::vector<Point>& repeats,
+                                   int radius) {
+  double mean = 0, square = 0;
+  std::size_t known = 0;
+  for (std::size_t i = 0; i < level.hole.size(); ++i)
+    if (!level.hole[i]) {
+      const double g = Grey(level.colours[i]);
+      mean += g;
+      square += g * g;
+      ++known;
+    }
+  if (known < 2) return std::nullopt;
+  mean /= static_cast<double>(known);
+  const double variance = square / static_cast<double>(known) - mean * mean;
+  if (variance <= 0) return std::nullopt;
+  const int side = 2 * radius + 1;
+  // Enough pairs that the fit says something about the picture: a tenth
+  // of the known pixels.
+  const std::size_t enough = known / 10;
+  std::optional<Point> best;
+  double bestError = 0;
+  for (const Point& r : repeats)
+    for (int k = 1; k <= kLatticeDivisions; ++k) {
+      const Point d{static_cast<int>(std::lround(static_cast<double>(r.x) / k)),
+                    static_cast<int>(std::lround(static_cast<double>(r.y) / k))};
+      if (std::max(std::abs(d.x), std::abs(d.y)) < side) break;
+      std::size_t pairs = 0;
+      const double error = PairError(level, d, pairs);
+      if (pairs < enough || error > kLatticeFit * variance) continue;
+      std::size_t halfPairs = 0;
+      const double half = PairError(level, Point{d.x / 2, d.y / 2}, halfPairs);
+      if (halfPairs < enough || error > 0.25 * half) continue;
+      if (!best || error < bestError) {
+        best = d;
+        bestError = error;
+      }
+    }
+  return best;
+}
+
+std::size_t LatticeFill(FillLevel& level, Point period, int radius, OffsetField& field) {
+  const int w = level.width, h = level.height;
+  if (period.x == 0 && period.y == 0) return 0;
+  // 1 where a whole patch around the pixel is known.
+  std::vector<std::uint8_t> source(static_cast<std::size_t>(w) * h, 0);
+  for (int y = radius; y < h - radius; ++y)
+    for (int x = radius; x < w - radius; ++x) {
+      bool whole = true;
+      for (int dy = -radius; dy <= radius && whole; ++dy)
+        for (int dx = -radius; dx <= radius && whole; ++dx) whole = !level.hole[level.Index(x + dx, y + dy)];
+      source[level.Index(x, y)] = whole;
+    }
+  const auto nearest = [&](int x, int y, const auto& usable) -> std::optional<Point> {
+    for (int k = 1; k <= kLatticeReach; ++k)
+      for (const int sign : {1, -1}) {
+        const int sx = x + sign * k * period.x, sy = y + sign * k * period.y;
+        if (sx >= 0 && sy >= 0 && sx < w && sy < h && usable(level.Index(sx, sy)))
+          return Point{sign * k * period.x, sign * k * period.y};
+      }
+    return std::nullopt;
+  };
+  std::size_t filled = 0;
+  const std::vector<std::uint8_t> hole = level.hole;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = level.Index(x, y);
+      if (hole[i]) {
+        if (const auto o = nearest(x, y, [&](std::size_t j) { return hole[j] == 0; })) {
+          level.colours[i] = level.colours[level.Index(x + o->x, y + o->y)];
+          ++filled;
+        }
+      }
+      if (field.width == w && field.height == h && x >= radius && y >= radius && x < w - radius &&
+          y < h - radius && !source[i]) {
+        if (const auto o = nearest(x, y, [&](std::size_t j) { return source[j] != 0; }))
+          field.offset[field.Index(x, y)] = *o;
+      }
+    }
+  return filled;
+}
+
+}  // namespace fillfront

@@ -1,0 +1,38 @@
+#pragma once
+#include <optional>
+#include <vector>
+
+#include "FillLevel.h"
+#include "OffsetField.h"
+#include "platform/Bitmap.h"
+
+namespace fillfront {
+
+// A start for the coarsest level where its known part is a lattice (a
+// facade's windows, tiles): the front-driven fill matches each patch at
+// the hole's border by its known part alone, and a patch that holds only
+// wall there takes a window from anywhere, so the hole comes out a jumble
+// that the rounds of search and vote keep.  A lattice instead says what
+// every hole pixel holds: the known pixel a whole number of periods away.
+//
+// LatticePeriod looks among the repeat offsets (RepeatOffsets.h) and their
+// whole fractions (r / k, k = 1 .. kLatticeDivisions, rounded), at least a
+// patch long, for one by which the known grey repeats: the mean squared
+// difference of known pixels that far apart at most kLatticeFit of the
+// known grey's variance, and at most a quarter of that at half the offset
+// (so that a smooth region, which matches itself at any short offset, is
+// no lattice).  Of those, the one that fits best.
+inline constexpr int kLatticeDivisions = 6;
+inline constexpr double kLatticeFit = 0.05;
+std::optional<Point> LatticePeriod(const FillLevel& level, const std::vector<Point>& repeats,
+                                   int radius);
+
+// Each hole pixel takes the colour of the known pixel nearest to it along
+// the period (k * period, k = +-1 .. kLatticeReach, the smaller |k| first)
+// and each hole patch centre of `field` the offset of the nearest source
+// patch centre along it (a patch wholly known); pixels and patches with
+// none within reach keep theirs.  The number of hole pixels it filled.
+inline constexpr int kLatticeReach = 12;
+std::size_t LatticeFill(FillLevel& level, Point period, int radius, OffsetField& field);
+
+}  // namespace fillfront

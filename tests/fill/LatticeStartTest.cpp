@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "FillLevels.h"
+#include "FillPictures.h"
+#include "fill/LatticeStart.h"
+#include "fill/PictureFill.h"
+
+namespace fillfront {
+namespace {
+
+using testing::LevelOf;
+using testing::Mask;
+using testing::Painted;
+
+// A facade: dark windows 7 x 9 with a light mullion, every 14 pixels
+// across and 18 down (times `scale`), on a wall with a grain of `grain`
+// levels.
+Bitmap Facade(int w, int h, int grain, unsigned seed = 1, int scale = 1) {
+  std::mt19937 noise(seed);
+  return Painted(w, h, [&](int x, int y) {
+    const int g = grain > 0 ? static_cast<int>(noise() % (2 * grain + 1)) - grain : 0;
+    const int cx = x / scale % 14, cy = y / scale % 18;
+    if (cx >= 4 && cx < 11 && cy >= 5 && cy < 14) return cx == 7 ? RGB(220, 220, 210) : RGB(40 + g, 50 + g, 90 + g);
+    return RGB(200 + g, 170 + g, 120 + g);
+  });
+}
+
+bool OnTheFacadesLattice(Point d) { return d.x % 14 == 0 && d.y % 18 == 0 && (d.x != 0 || d.y != 0); }
+
+// ------------------------------------------------------------ the period
+
+struct PeriodCase {
+  const char* name;
+  std::function<TColor(int, int)> paint;
+  std::vector<Point> repeats;
+  bool lattice;
+};
+
+void PrintTo(const PeriodCase& c, std::ostream* os) { *os << c.name; }
+
+class Period : public ::testing::TestWithParam<PeriodCase> {};
+
+// A lattice is found from a repeat offset or a multiple of one, and is a
+// period of the picture; noise, a ramp, a flat wall, an offset shorter
+// than a patch or none at all give none.
+TEST_P(Period, IsALatticeVectorOrNone) {
+  const PeriodCase& c = GetParam();
+  Mask hole(200, 160);
+  hole.Add(Rect{60, 40, 140, 120});
+  const std::optional<Point> period = LatticePeriod(LevelOf(Painted(200, 160, c.paint), hole), c.repeats, 3);
+  if (!c.lattice) {
+    EXPECT_FALSE(period.has_value()) << period->x << "," << period->y;
+    return;
+  }
+  ASSERT_TRUE(period.has_value());
+  EXPECT_TRUE(OnTheFacadesLattice(*period)) << period->x << "," << period->y;
+}
+
+const Bitmap kFacade = Facade(200, 160, 3);
+TColor FacadeAt(int x, int y) { return kFacade.Pixel(x, y); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, Period,
+    ::testing::Values(
+        PeriodCase{"Facade", FacadeAt, {{14, 0}}, true},
+        PeriodCase{"FacadeFromAMultiple", FacadeAt, {{56, 0}, {5, 1}}, true},
+        PeriodCase{"FacadeDownwards", FacadeAt, {{0, 36}}, true},
+        PeriodCase{"FacadeShortOffset", FacadeAt, {{3, 0}}, false},
+        PeriodCase{"FacadeNoOffsets", FacadeAt, {}, false},
+        PeriodCase{"Noise",
+                   [](int x, int y) {
+                     const auto v = static_cast<int>((static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u) * 2654435761u) >> 24);
+                     return RGB(v, v, v);
+                   },
+                   {{14, 0}, {0, 18}},
+                   false},
+        // A ramp matches itself at any short offset, and at half of it
+        // better still: no lattice.
+        PeriodCase{"Ramp", [](int x, int) { return RGB(x, x, x); }, {{8, 0}, {16, 0}}, false},
+        PeriodCase{"Flat", [](int, int) { return RGB(90, 90, 90); }, {{14, 0}}, false}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// ------------------------------------------------------------ the fill
+
+// On a facade without grain, every hole pixel becomes the pixel a whole
+// number of periods away, which is its own colour; every hole patch
+// points at a source patch along the period.  A row of the hole with
+// nothing known along the period keeps what it had.
+TEST(LatticeFill, CopiesAlongThePeriod) {
+  const Bitmap facade = Facade(200, 160, 0);
+  Mask hole(200, 160);
+  hole.Add(Rect{60, 40, 140, 120});
+  hole.Add(Rect{0, 130, 200, 134});  // a band across the whole level
+  FillLevel level = LevelOf(facade, hole);
+  for (std::size_t i = 0; i < level.hole.size(); ++i)
+    if (level.hole[i]) level.colours[i] = RGB(0, 0, 0);
+  OffsetField field(200, 160);
+  const std::size_t filled = LatticeFill(level, Point{14, 0}, 3, field);
+  EXPECT_EQ(filled, 80u * 80u);
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const std::size_t i = level.Index(x, y);
+      if (!hole(x, y)) {
+        ASSERT_EQ(level.colours[i], facade.Pixel(x, y)) << x << "," << y;
+        continue;
+      }
+      ASSERT_EQ(level.colours[i], y >= 130 && y < 134 ? RGB(0, 0, 0) : facade.Pixel(x, y)) << x << "," << y;
+    }
+  for (int y = 40; y < 120; ++y)
+    for (int x = 60; x < 140; ++x) {
+      const Point o = field.At(x, y);
+      ASSERT_TRUE(OnTheFacadesLattice(o) && o.y == 0) << x << "," << y;
+      for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) ASSERT_FALSE(hole(x + o.x + dx, y + o.y + dy)) << x << "," << y;
+    }
+}
+
+// A hole six windows wide in a facade with grain (windows 14 x 18 every
+// 28 x 36 pixels), filled from a level at half the size: the windows go
+// on in their grid, where the front-driven start alone left a jumble.
+TEST(LatticeFill, KeepsAFacadesWindowsInTheirGrid) {
+  const int W = 400, H = 320, R = 80;
+  const Bitmap facade = Facade(W, H, 3, 7, 2);
+  Mask hole(W, H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      if ((x - W / 2) * (x - W / 2) + (y - H / 2) * (y - H / 2) <= R * R) hole.Set(x, y);
+  const auto wrong = [&](const FillOptions& options) {
+    Bitmap filled;
+    FillRecord record;
+    EXPECT_EQ(FillPicture(facade, hole.bits, filled, record, options), FillOutcome::Filled);
+    int off = 0, all = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (hole(x, y)) {
+          ++all;
+          off += std::abs(BlueOf(filled.Pixel(x, y)) - BlueOf(facade.Pixel(x, y))) > 24;
+        }
+    return static_cast<double>(off) / all;
+  };
+  FillOptions options;
+  EXPECT_LT(wrong(options), 0.02);
+  options.latticeStart = false;
+  EXPECT_GT(wrong(options), 0.1);
+}
+
+}  // namespace
+}  // namespace fillfront
