@@ -49,6 +49,7 @@ std::optional<Point> LatticePeriod(const FillLevel& level, const std::vector<Poi
   // of the known pixels.
   const std::size_t enough = known / 10;
   std::optional<Point> best;
+  long long bestLength = 0;
   double bestError = 0;
   for (const Point& r : repeats)
     for (int k = 1; k <= kLatticeDivisions; ++k) {
@@ -61,8 +62,13 @@ std::optional<Point> LatticePeriod(const FillLevel& level, const std::vector<Poi
       std::size_t halfPairs = 0;
       const double half = PairError(level, Point{d.x / 2, d.y / 2}, halfPairs);
       if (halfPairs < enough || error > 0.25 * half) continue;
-      if (!best || error < bestError) {
+      // The shortest such period, which reaches across the hole in the
+      // fewest steps (a long one may reach out of the level from most of
+      // the hole); of equal lengths the better fit.
+      const long long length = static_cast<long long>(d.x) * d.x + static_cast<long long>(d.y) * d.y;
+      if (!best || length < bestLength || (length == bestLength && error < bestError)) {
         best = d;
+        bestLength = length;
         bestError = error;
       }
     }

@@ -21,7 +21,8 @@ namespace fillfront {
 // difference of known pixels that far apart at most kLatticeFit of the
 // known grey's variance, and at most a quarter of that at half the offset
 // (so that a smooth region, which matches itself at any short offset, is
-// no lattice).  Of those, the one that fits best.
+// no lattice).  Of those, the shortest, and of equal lengths the one that
+// fits best.
 inline constexpr int kLatticeDivisions = 6;
 inline constexpr double kLatticeFit = 0.05;
 std::optional<Point> LatticePeriod(const FillLevel& level, const std::vector<Point>& repeats,
