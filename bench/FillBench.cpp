@@ -106,6 +106,9 @@ void PrintHelp() {
       "  --repeats N         repeat offsets the search tries (0: none)\n"
       "  --reuse F           cost of reusing a source, per further use (0: none)\n"
       "  --guide F           weight of the guide of straight edges across the hole (0: none)\n"
+      "  --fine-texture F    weight of the finest level's texture at every level (0: none)\n"
+      "  --fine-from L       ... only when the coarsest level is at least L halvings down\n"
+      "  --lattice 0|1       start a lattice's hole as the lattice's copy\n"
       "  --no-refine-coarsest  the coarsest level is left as the exemplar fill leaves it\n"
       "  --refine-threads N  threads of the finer levels (0: one per core)\n");
 }

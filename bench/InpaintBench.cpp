@@ -13,7 +13,8 @@
 //                 [--keep-fills (fillfront's result as WORK/SET/CASE/fillfront.png)]
 //                 [--batch PATH (the fillfront-batch that --speed times)]
 //                 [fill options: --repeats N, --reuse F, --guide F, --meld F, --meld-sweeps N,
-//                  --gain F, --min-depth N, --coarsest-hole-side N, ...]
+//                  --gain F, --fine-texture F, --fine-from L, --lattice 0|1, --min-depth N,
+//                  --coarsest-hole-side N, ...]
 //
 // The structure set (StructureCases.h) lays holes across long straight
 // edges of the photographs and across composed regular patterns.
