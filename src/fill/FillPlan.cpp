@@ -123,15 +123,6 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
         for (std::size_t l = 0; l < plan.levels.size(); ++l)
           SetGuide(plan.levels[l], lines, static_cast<int>(l), options.guideGain);
       }
-      if (options.fineTextureGain > 0 && options.textureGain > 0 &&
-          coarsest >= options.fineTextureFrom) {
-        // The finest level's texture at every level, and in the coarsest
-        // level's hole what its surroundings have.
-        KnownTexture(plan.levels.front(), options.fineTextureGain);
-        for (std::size_t l = 1; l < plan.levels.size(); ++l)
-          CarryTextureDown(plan.levels[l - 1], plan.levels[l]);
-        SpreadTexture(plan.levels.back());
-      }
       return plan;
     }
     const bool whole = width == W && height == H;
@@ -143,6 +134,15 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
       return std::nullopt;
     }
   }
+}
+
+void PlanTexture(FillPlan& plan, const FillOptions& options) {
+  if (plan.levels.empty() || options.fineTextureGain <= 0 || options.textureGain <= 0 ||
+      plan.Coarsest() < options.fineTextureFrom)
+    return;
+  KnownTexture(plan.levels.front(), options.fineTextureGain);
+  for (std::size_t l = 1; l < plan.levels.size(); ++l) CarryTextureDown(plan.levels[l - 1], plan.levels[l]);
+  SpreadTexture(plan.levels.back());
 }
 
 }  // namespace fillfront

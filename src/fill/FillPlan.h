@@ -29,4 +29,12 @@ struct FillPlan {
 std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
                                  const Rect& box, const FillOptions& options);
 
+// The finest level's texture at every level of the plan (TexturePlane.h's
+// KnownTexture, CarryTextureDown, SpreadTexture), where its coarsest level
+// is at least options.fineTextureFrom halvings down and both texture
+// weights are above 0.  A stage of its own, run once the coarsest level's
+// start has been shown: nothing of it is needed before, and a large area
+// costs a pass over it.
+void PlanTexture(FillPlan& plan, const FillOptions& options);
+
 }  // namespace fillfront

@@ -38,6 +38,7 @@ bool RunStages(FillPlan& plan, const std::vector<std::uint8_t>& hole, const Fill
   FillLevel& top = levels.back();
   std::optional<OffsetField> field = StartCoarsest(top, options, record, report);
   if (!field) return false;
+  PlanTexture(plan, options);
   record.originX = plan.x0;
   record.originY = plan.y0;
   record.scale = 1 << coarsest;

@@ -58,9 +58,10 @@ namespace fillfront {
 // field (OffsetField.h: per pixel of a level, the offset of its patch's
 // source) from one to the next:
 //
-//   plan (FillPlan.h: steps 1 and 2, the guide and the texture)
+//   plan (FillPlan.h: steps 1 and 2, and the guide)
 //   -> start (CoarsestStart.h: the front-driven fill of the coarsest level;
 //      the fill record is its side output)
+//   -> the finest texture at every level (FillPlan.h's PlanTexture)
 //   -> per level, coarse to fine (LevelRefine.h): carry up -> search
 //      (PatchSearch.h, with the patch distance of PatchDistance.h over the
 //      level's planes, and the repeat offsets handed on with the field)

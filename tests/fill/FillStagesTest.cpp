@@ -92,6 +92,7 @@ TEST_P(StagesComposed, GiveTheFillOfFillPicture) {
   FillRecord record;
   std::optional<OffsetField> field = StartCoarsest(plan->levels.back(), options, record, report);
   ASSERT_TRUE(field.has_value());
+  PlanTexture(*plan, options);
   if (coarsest > 0 || c.refineCoarsest) {
     field = RefineCoarsest(plan->levels.back(), coarsest, *field, context);
     ASSERT_TRUE(field.has_value());
