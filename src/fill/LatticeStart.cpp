@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "RepeatOffsets.h"
+#include "TexturePlane.h"
+
 namespace fillfront {
 
 namespace {
-
-int Grey(TColor c) { return 2 * RedOf(c) + 5 * GreenOf(c) + BlueOf(c); }
 
 // The mean squared grey difference of the known pixels `d` apart, and how
 // many pairs there were.
@@ -20,7 +21,7 @@ double PairError(const FillLevel& level, Point d, std::size_t& pairs) {
     for (int x = std::max(0, -d.x); x < std::min(w, w - d.x); ++x) {
       const std::size_t a = level.Index(x, y), b = level.Index(x + d.x, y + d.y);
       if (level.hole[a] || level.hole[b]) continue;
-      const double diff = Grey(level.colours[a]) - Grey(level.colours[b]);
+      const double diff = EightGrey(level.colours[a]) - EightGrey(level.colours[b]);
       sum += diff * diff;
       ++pairs;
     }
@@ -35,7 +36,7 @@ std::optional<Point> LatticePeriod(const FillLevel& level, const std::vector<Poi
   std::size_t known = 0;
   for (std::size_t i = 0; i < level.hole.size(); ++i)
     if (!level.hole[i]) {
-      const double g = Grey(level.colours[i]);
+      const double g = EightGrey(level.colours[i]);
       mean += g;
       square += g * g;
       ++known;
@@ -78,15 +79,7 @@ std::optional<Point> LatticePeriod(const FillLevel& level, const std::vector<Poi
 std::size_t LatticeFill(FillLevel& level, Point period, int radius, OffsetField& field) {
   const int w = level.width, h = level.height;
   if (period.x == 0 && period.y == 0) return 0;
-  // 1 where a whole patch around the pixel is known.
-  std::vector<std::uint8_t> source(static_cast<std::size_t>(w) * h, 0);
-  for (int y = radius; y < h - radius; ++y)
-    for (int x = radius; x < w - radius; ++x) {
-      bool whole = true;
-      for (int dy = -radius; dy <= radius && whole; ++dy)
-        for (int dx = -radius; dx <= radius && whole; ++dx) whole = !level.hole[level.Index(x + dx, y + dy)];
-      source[level.Index(x, y)] = whole;
-    }
+  const std::vector<std::uint8_t> source = KnownCentres(level, radius);
   const auto nearest = [&](int x, int y, const auto& usable) -> std::optional<Point> {
     for (int k = 1; k <= kLatticeReach; ++k)
       for (const int sign : {1, -1}) {
@@ -97,7 +90,7 @@ std::size_t LatticeFill(FillLevel& level, Point period, int radius, OffsetField&
     return std::nullopt;
   };
   std::size_t filled = 0;
-  const std::vector<std::uint8_t> hole = level.hole;
+  const std::vector<std::uint8_t>& hole = level.hole;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const std::size_t i = level.Index(x, y);

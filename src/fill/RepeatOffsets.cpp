@@ -12,8 +12,11 @@ namespace fillfront {
 
 namespace {
 
-// 1 where the patch of side 2r + 1 centred at a pixel lies in the level
-// and holds no hole pixel, from a summed table of the hole.
+// An offset and its opposite as one: x > 0, or x == 0 and y > 0.
+Point Canonical(Point o) { return (o.x < 0 || (o.x == 0 && o.y < 0)) ? Point{-o.x, -o.y} : o; }
+
+}  // namespace
+
 std::vector<std::uint8_t> KnownCentres(const FillLevel& level, int r) {
   const int w = level.width, h = level.height;
   std::vector<std::uint8_t> known(static_cast<std::size_t>(w) * h, 0);
@@ -28,11 +31,6 @@ std::vector<std::uint8_t> KnownCentres(const FillLevel& level, int r) {
           at(x + r + 1, y + r + 1) - at(x - r, y + r + 1) - at(x + r + 1, y - r) + at(x - r, y - r) == 0;
   return known;
 }
-
-// An offset and its opposite as one: x > 0, or x == 0 and y > 0.
-Point Canonical(Point o) { return (o.x < 0 || (o.x == 0 && o.y < 0)) ? Point{-o.x, -o.y} : o; }
-
-}  // namespace
 
 std::vector<Point> Doubled(const std::vector<Point>& offsets) {
   std::vector<Point> d;

@@ -35,6 +35,10 @@ struct RepeatOptions {
 std::vector<Point> RepeatOffsets(const FillLevel& level, const RepeatOptions& options,
                                  std::uint64_t seed, std::vector<double>* shares = nullptr);
 
+// 1 where the patch of side 2r + 1 centred at a pixel lies in the level
+// and holds no hole pixel (a source centre), 0 elsewhere.
+std::vector<std::uint8_t> KnownCentres(const FillLevel& level, int r);
+
 // The offsets at a level twice as fine.
 std::vector<Point> Doubled(const std::vector<Point>& offsets);
 

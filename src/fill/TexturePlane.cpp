@@ -31,7 +31,7 @@ void SetTexture(FillLevel& level, Rect r, double gain, bool knownOnly) {
     int* out = grey.data() + static_cast<std::size_t>(j) * sw;
     for (int i = 0; i < sw; ++i) {
       const TColor c = row[std::clamp(x0 - 1 + i, 0, w - 1)];
-      out[i] = 2 * RedOf(c) + 5 * GreenOf(c) + BlueOf(c);
+      out[i] = EightGrey(c);
     }
   }
   std::vector<int> gradient(static_cast<std::size_t>(gw) * gh);
@@ -82,10 +82,7 @@ void KnownTexture(FillLevel& finest, double gain) {
   constexpr int kReach = 2;
   // Eight times the grey value (as SetTexture), and per pixel the sum of
   // its known differences |dI/dx| + |dI/dy| and how many it has (0 to 2).
-  const auto greyAt = [&](std::size_t i) {
-    const TColor c = finest.colours[i];
-    return 2 * RedOf(c) + 5 * GreenOf(c) + BlueOf(c);
-  };
+  const auto greyAt = [&](std::size_t i) { return EightGrey(finest.colours[i]); };
   // (A sum of two differences of eight greys fits 16 bits, a window's
   // sum over five of them too.)
   std::vector<std::uint16_t> gradient(static_cast<std::size_t>(w) * h, 0);

@@ -17,6 +17,10 @@ namespace fillfront {
 // al., "Video inpainting of complex scenes", 2014).  Gain 0 clears it.
 void SetTexture(FillLevel& level, Rect r, double gain, bool knownOnly = false);
 
+// The grey the texture feature is taken from, eight times over: 2 R + 5 G
+// + B.
+inline int EightGrey(TColor c) { return 2 * RedOf(c) + 5 * GreenOf(c) + BlueOf(c); }
+
 // The finest level's texture at every level.  A level's own gradients
 // miss a grain finer than its pixels, so a sharp region and a blurred one
 // look alike there, and a fill could take its texture from either.  These
