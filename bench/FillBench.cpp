@@ -103,6 +103,7 @@ void PrintHelp() {
       "  --meld F            screen weight of the last vote's gradient-domain resolve\n"
       "                      (0: a plain resolve)\n"
       "  --meld-sweeps N     its relaxation sweeps\n"
+      "  --meld-levels 0|1   every coarser level's last vote melded too (1)\n"
       "  --repeats N         repeat offsets the search tries (0: none)\n"
       "  --reuse F           cost of reusing a source, per further use (0: none)\n"
       "  --guide F           weight of the guide of straight edges across the hole (0: none)\n"
@@ -174,6 +175,7 @@ BenchOptions ParseOptions(int argc, char** argv) {
     else if (a == "--lattice") o.fill.latticeStart = std::stoi(next()) != 0;
     else if (a == "--meld") o.fill.meldScreen = std::stod(next());
     else if (a == "--meld-sweeps") o.fill.meldSweeps = std::stoi(next());
+    else if (a == "--meld-levels") o.fill.meldEveryLevel = std::stoi(next()) != 0;
     else if (a == "--no-refine-coarsest") o.fill.refineCoarsest = false;
     else if (a == "--refine-threads") o.fill.refineThreads = static_cast<unsigned>(std::stoi(next()));
     else {

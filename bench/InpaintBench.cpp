@@ -13,6 +13,7 @@
 //                 [--keep-fills (fillfront's result as WORK/SET/CASE/fillfront.png)]
 //                 [--batch PATH (the fillfront-batch that --speed times)]
 //                 [fill options: --repeats N, --reuse F, --guide F, --meld F, --meld-sweeps N,
+//                  --meld-levels 0|1,
 //                  --gain F, --fine-texture F, --fine-from L, --lattice 0|1, --min-depth N,
 //                  --coarsest-hole-side N, ...]
 //
@@ -446,6 +447,7 @@ int main(int argc, char** argv) {
     else if (a == "--gain") o.fill.textureGain = std::stod(next());
     else if (a == "--meld") o.fill.meldScreen = std::stod(next());
     else if (a == "--meld-sweeps") o.fill.meldSweeps = std::stoi(next());
+    else if (a == "--meld-levels") o.fill.meldEveryLevel = std::stoi(next()) != 0;
     else if (a == "--peer-timeout") o.peerTimeout = std::stod(next());
     else if (a == "--sheet-rows") o.sheetRows = static_cast<std::size_t>(std::max(1, std::stoi(next())));
     else if (a == "--only") {

@@ -18,10 +18,18 @@ int PatchRadius(const FillOptions& options) { return std::clamp(options.refineRa
 
 Rect Whole(const FillLevel& level) { return Rect{0, 0, level.width, level.height}; }
 
-// Rounds of search and vote over level l until its estimate settles;
-// false when asked to stop.
-bool Rounds(FillLevel& level, PatchSearch& search, int l, const LevelContext& context) {
+// Where a level stands in the fill: the coarsest starts from the
+// front-driven fill, a level between takes the estimate carried up to it.
+enum class LevelRole { Coarsest, Between, Finest };
+
+// Rounds of search and vote over level l until its estimate settles,
+// then the level's last vote; false when asked to stop.
+bool Rounds(FillLevel& level, PatchSearch& search, int l, LevelRole role, const LevelContext& context) {
   const FillOptions& options = context.options;
+  // The estimate carried up, which a level between stays near when melded.
+  std::vector<TColor> carried;
+  const bool meld = options.nearestAtFinest && options.meldScreen > 0;
+  if (role == LevelRole::Between && meld && options.meldEveryLevel) carried = level.colours;
   StageReport& report = context.report;
   const FillObserver* observer = &report.Observer();
   const int rounds = std::max(1, options.refineRounds);
@@ -39,23 +47,29 @@ bool Rounds(FillLevel& level, PatchSearch& search, int l, const LevelContext& co
     report.RoundDone(level, l);
     if (change < options.settleChange) break;
   }
-  if (l == 0 && options.nearestAtFinest) {
+  const bool nearest = role == LevelRole::Finest ? options.nearestAtFinest : meld && options.meldEveryLevel;
+  if (nearest) {
     // The settled estimate, without the blur of averaging: each pixel from
-    // its nearest patch.
+    // its nearest patch, blended in the gradient domain.  A level between
+    // takes the last round's patches (a search more would cost most at
+    // the larger levels) and stays near what was carried up to it: the
+    // seams that the coarser levels smoothed over many of their pixels
+    // are not stepped again where the patches of two regions meet.
     if (report.Stopping()) return false;
-    search.Improve(options.searchPasses, seed + 99, context.workers, observer);
+    if (role != LevelRole::Between) search.Improve(options.searchPasses, seed + 99, context.workers, observer);
     if (report.Stopping()) return false;
     vote.kind = VoteKind::Nearest;
     Accumulate(level, search, vote, tally, context.workers);
     if (options.meldScreen > 0) {
-      MeldOptions meld;
-      meld.screen = options.meldScreen;
-      meld.sweeps = options.meldSweeps;
-      ResolveMelded(level, tally, meld, context.workers);
+      MeldOptions blend;
+      blend.screen = options.meldScreen;
+      blend.sweeps = options.meldSweeps;
+      if (!carried.empty()) blend.anchor = &carried;
+      ResolveMelded(level, tally, blend, context.workers);
     } else {
       Resolve(level, tally, context.workers);
     }
-    report.ShowHole(level, l);
+    if (role == LevelRole::Finest) report.ShowHole(level, l);
   }
   return true;
 }
@@ -90,7 +104,9 @@ std::optional<OffsetField> RefineCoarsest(FillLevel& top, int l, const OffsetFie
   search.Refresh(context.workers);
   search.Improve(options.coarsestPasses, kSeed + 1, context.workers, &context.report.Observer());
   if (context.report.Stopping()) return std::nullopt;
-  if (options.refineCoarsest && !Rounds(top, search, l, context)) return std::nullopt;
+  if (options.refineCoarsest &&
+      !Rounds(top, search, l, l == 0 ? LevelRole::Finest : LevelRole::Coarsest, context))
+    return std::nullopt;
   OffsetField field = search.Offsets();
   field.repeats = std::move(repeats);
   return field;
@@ -111,7 +127,7 @@ std::optional<OffsetField> RefineFiner(const FillLevel& coarse, const OffsetFiel
   // search, the largest, keeps all its threads.
   if (l > 0) search.PenaliseReuse(options.reuseGain);
   search.Refresh(context.workers);
-  if (!Rounds(level, search, l, context)) return std::nullopt;
+  if (!Rounds(level, search, l, l == 0 ? LevelRole::Finest : LevelRole::Between, context)) return std::nullopt;
   OffsetField field = search.Offsets();
   field.repeats = std::move(repeats);
   return field;

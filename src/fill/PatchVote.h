@@ -78,6 +78,9 @@ struct MeldOptions {
   double screen = 0.005;
   int sweeps = 30;
   double relaxation = 1.8;
+  // When set (the level's colours, all of them): the values the hole
+  // stays near, and starts from, in place of the nearest vote's own.
+  const std::vector<TColor>* anchor = nullptr;
 };
 
 // Step 2 in the gradient domain, for a Nearest tally (any other is

@@ -27,7 +27,7 @@ struct MeldSystem {
   // have less the pixel's own (the guide); for a known neighbour, its
   // value less the guide, which is then what the pixel should be.
   std::vector<std::array<float, 4 * kChannels>> pull;
-  std::vector<std::array<float, kChannels>> target;  // the nearest vote's values
+  std::vector<std::array<float, kChannels>> target;  // the nearest vote's values, or the anchor's
   std::vector<std::uint8_t> parity;                  // (x + y) % 2
 };
 
@@ -82,7 +82,8 @@ double ResolveMelded(FillLevel& level, const VoteTally& tally, const MeldOptions
   ForEachTallied(tally, h, workers, [&](std::size_t k, int y) {
     const int x = static_cast<int>(tally.pixel[k] - level.Index(0, y));
     const TColor own = valueOf(k);
-    for (int c = 0; c < kChannels; ++c) s.target[k][static_cast<std::size_t>(c)] = static_cast<float>(Channel(own, c));
+    const TColor anchor = options.anchor != nullptr ? (*options.anchor)[tally.pixel[k]] : own;
+    for (int c = 0; c < kChannels; ++c) s.target[k][static_cast<std::size_t>(c)] = static_cast<float>(Channel(anchor, c));
     s.parity[k] = static_cast<std::uint8_t>((x + y) & 1);
     const std::int32_t from = tally.nearest[k];
     const int fx = from >= 0 ? from % w : -1, fy = from >= 0 ? from / w : -1;
@@ -119,7 +120,7 @@ double ResolveMelded(FillLevel& level, const VoteTally& tally, const MeldOptions
 
   // Red-black over-relaxed Gauss-Seidel on
   //   sum over neighbours (u_q - u_p - g_pq)^2 + screen * (u_p - t_p)^2,
-  // from the nearest vote's values: the pixels of one colour of the
+  // from the target's values: the pixels of one colour of the
   // chessboard read only the other's, so any number of threads gives the
   // same values.
   std::vector<std::array<float, kChannels>> u(s.target);
@@ -147,14 +148,21 @@ double ResolveMelded(FillLevel& level, const VoteTally& tally, const MeldOptions
         }
       });
 
-  // No value beyond those the vote took from the picture: a guide's
-  // differences summed along a long way may overshoot them.
+  // No value beyond those the vote took from the picture (and the anchor
+  // held): a guide's differences summed along a long way may overshoot
+  // them.
   std::array<float, kChannels> low{255, 255, 255}, high{0, 0, 0};
-  for (const auto& t : s.target)
+  const auto widen = [&](int c, float v) {
+    low[static_cast<std::size_t>(c)] = std::min(low[static_cast<std::size_t>(c)], v);
+    high[static_cast<std::size_t>(c)] = std::max(high[static_cast<std::size_t>(c)], v);
+  };
+  for (std::size_t k = 0; k < count; ++k) {
+    const TColor own = valueOf(k);
     for (int c = 0; c < kChannels; ++c) {
-      low[static_cast<std::size_t>(c)] = std::min(low[static_cast<std::size_t>(c)], t[static_cast<std::size_t>(c)]);
-      high[static_cast<std::size_t>(c)] = std::max(high[static_cast<std::size_t>(c)], t[static_cast<std::size_t>(c)]);
+      widen(c, static_cast<float>(Channel(own, c)));
+      widen(c, s.target[k][static_cast<std::size_t>(c)]);
     }
+  }
   // Every hole pixel takes its melded values, rounded, within that range;
   // its texture feature from its source.
   return ApplyTallied(level, tally, workers, [&](std::size_t k, TColor& colour, std::uint8_t& texture) {

@@ -131,5 +131,43 @@ TEST(VoteMeld, StaysInRangeKeepsTheKnownAndIgnoresThreads) {
     }
 }
 
+// With an anchor (a coarser level's estimate carried up), the hole starts
+// from and stays near the anchor's values, not its sources': a flat
+// picture whose every hole pixel takes a flat source gives that colour
+// plainly, and with a lighter anchor the hole's middle stays lighter
+// (the known border pulls only its own neighbourhood), every value
+// between the two.
+TEST(VoteMeld, StaysNearAnAnchor) {
+  const TColor flat = RGB(100, 110, 120), lighter = RGB(180, 150, 60);
+  const Bitmap picture = Painted(100, 80, [&](int, int) { return flat; });
+  Mask hole(100, 80);
+  hole.Add(Rect{30, 20, 70, 60});
+  const auto source = [](int x, int y) { return Point{x % 20, y % 15}; };
+  RowWorkers workers(2);
+
+  Chosen plain = WithSources(picture, hole, source);
+  ResolveMelded(plain.level, plain.tally, MeldOptions{}, workers);
+  EXPECT_EQ(plain.level.colours[plain.level.Index(50, 40)], flat);
+
+  Chosen anchored = WithSources(picture, hole, source);
+  std::vector<TColor> anchor = anchored.level.colours;
+  for (const std::size_t i : anchored.tally.pixel) anchor[i] = lighter;
+  MeldOptions options;
+  options.anchor = &anchor;
+  ResolveMelded(anchored.level, anchored.tally, options, workers);
+  const TColor middle = anchored.level.colours[anchored.level.Index(50, 40)];
+  EXPECT_GT(RedOf(middle), 140);
+  EXPECT_LT(BlueOf(middle), 90);
+  for (const std::size_t i : anchored.tally.pixel) {
+    const TColor c = anchored.level.colours[i];
+    EXPECT_GE(RedOf(c), 100);
+    EXPECT_LE(RedOf(c), 180);
+    EXPECT_GE(BlueOf(c), 60);
+    EXPECT_LE(BlueOf(c), 120);
+  }
+  // Known pixels stay.
+  EXPECT_EQ(anchored.level.colours[anchored.level.Index(29, 40)], flat);
+}
+
 }  // namespace
 }  // namespace fillfront
