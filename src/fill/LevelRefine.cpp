@@ -29,7 +29,7 @@ bool Rounds(FillLevel& level, PatchSearch& search, int l, LevelRole role, const 
   // The estimate carried up, which a level between stays near when melded.
   std::vector<TColor> carried;
   const bool meld = options.nearestAtFinest && options.meldScreen > 0;
-  if (role == LevelRole::Between && meld && options.meldEveryLevel) carried = level.colours;
+  if (role == LevelRole::Between && meld && options.meldEveryLevel && l >= 2) carried = level.colours;
   StageReport& report = context.report;
   const FillObserver* observer = &report.Observer();
   const int rounds = std::max(1, options.refineRounds);
@@ -47,7 +47,8 @@ bool Rounds(FillLevel& level, PatchSearch& search, int l, LevelRole role, const 
     report.RoundDone(level, l);
     if (change < options.settleChange) break;
   }
-  const bool nearest = role == LevelRole::Finest ? options.nearestAtFinest : meld && options.meldEveryLevel;
+  const bool nearest = role == LevelRole::Finest ? options.nearestAtFinest
+                                                : meld && options.meldEveryLevel && (role == LevelRole::Coarsest || l >= 2);
   if (nearest) {
     // The settled estimate, without the blur of averaging: each pixel from
     // its nearest patch, blended in the gradient domain.  A level between
