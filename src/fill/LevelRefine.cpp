@@ -22,14 +22,21 @@ Rect Whole(const FillLevel& level) { return Rect{0, 0, level.width, level.height
 // front-driven fill, a level between takes the estimate carried up to it.
 enum class LevelRole { Coarsest, Between, Finest };
 
+// The half-size level's melded end costs most (a quarter of the finest
+// level's hole) and adds little: the finest spreads a step nearly as far.
+constexpr int kMeldedBetweenFrom = 2;
+
 // Rounds of search and vote over level l until its estimate settles,
 // then the level's last vote; false when asked to stop.
 bool Rounds(FillLevel& level, PatchSearch& search, int l, LevelRole role, const LevelContext& context) {
   const FillOptions& options = context.options;
-  // The estimate carried up, which a level between stays near when melded.
+  // A coarser level ends melded too (FillOptions::meldEveryLevel), a
+  // level between only from a quarter of the size down; it stays near the
+  // estimate carried up to it.
+  const bool meldedEnd = options.nearestAtFinest && options.meldScreen > 0 && options.meldEveryLevel &&
+                         (role == LevelRole::Coarsest || (role == LevelRole::Between && l >= kMeldedBetweenFrom));
   std::vector<TColor> carried;
-  const bool meld = options.nearestAtFinest && options.meldScreen > 0;
-  if (role == LevelRole::Between && meld && options.meldEveryLevel && l >= 2) carried = level.colours;
+  if (meldedEnd && role == LevelRole::Between) carried = level.colours;
   StageReport& report = context.report;
   const FillObserver* observer = &report.Observer();
   const int rounds = std::max(1, options.refineRounds);
@@ -47,9 +54,7 @@ bool Rounds(FillLevel& level, PatchSearch& search, int l, LevelRole role, const 
     report.RoundDone(level, l);
     if (change < options.settleChange) break;
   }
-  const bool nearest = role == LevelRole::Finest ? options.nearestAtFinest
-                                                : meld && options.meldEveryLevel && (role == LevelRole::Coarsest || l >= 2);
-  if (nearest) {
+  if (role == LevelRole::Finest ? options.nearestAtFinest : meldedEnd) {
     // The settled estimate, without the blur of averaging: each pixel from
     // its nearest patch, blended in the gradient domain.  A level between
     // takes the last round's patches (a search more would cost most at
