@@ -412,6 +412,33 @@ void RunSpeed(const std::vector<Photo>& photos, const Options& o) {
               oneByOne, folder.seconds, oneByOne / folder.seconds);
 }
 
+void PrintUsage(std::FILE* to) {
+  std::fputs(
+      "Usage: inpaint_bench [options]\n"
+      "Fills free-form masks (and, with --sets structure, holes across long edges and\n"
+      "regular patterns) cut into the photographs with fillfront and the peers; prints\n"
+      "PSNR over the hole, the texture ratio, the centre texture, the edge F1 and the\n"
+      "time, per case and per method, as markdown tables.\n"
+      "\n"
+      "  --photos DIR          the photographs (default: the shared photographs)\n"
+      "  --sizes 512,full      at 512 pixels, at their own size, or both\n"
+      "  --sets free,structure the free-form masks, the structure set, or both\n"
+      "  --only NAME,...       these photographs and composed pictures only\n"
+      "  --no-peers            fillfront alone\n"
+      "  --resynth             also GIMP's Resynthesizer, when its script is ready\n"
+      "  --peer-timeout S      stop a peer's run after S seconds\n"
+      "  --picture SHEET.png   a labelled side-by-side picture per set and size\n"
+      "  --sheet-rows N        rows of that picture\n"
+      "  --work DIR            where the inputs and outputs go\n"
+      "  --keep-fills          fillfront's result as WORK/SET/CASE/fillfront.png\n"
+      "  --speed               time fillfront-batch --inpaint on a 12-megapixel JPEG\n"
+      "  --batch PATH          the fillfront-batch that --speed times\n"
+      "The fill's settings: --repeats N, --reuse F, --guide F, --meld F, --meld-sweeps N,\n"
+      "  --meld-levels 0|1, --gain F, --fine-texture F, --fine-from L, --lattice 0|1,\n"
+      "  --min-depth N, --coarsest-hole-side N, --finest-exemplar-side N, --min-margin N\n",
+      to);
+}
+
 }  // namespace
 }  // namespace fillfront
 
@@ -426,7 +453,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--photos") o.photos = next();
+    if (a == "--help" || a == "-h") {
+      PrintUsage(stdout);
+      return 0;
+    } else if (a == "--photos") o.photos = next();
     else if (a == "--work") o.work = next();
     else if (a == "--picture") o.picture = next();
     else if (a == "--no-peers") o.peers = false;
@@ -468,6 +498,7 @@ int main(int argc, char** argv) {
       o.full = s.find("full") != std::string::npos;
     } else {
       std::fprintf(stderr, "inpaint_bench: unknown option %s\n", a.c_str());
+      PrintUsage(stderr);
       return 2;
     }
   }
