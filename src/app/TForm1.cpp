@@ -445,7 +445,7 @@ void TForm1::N6Click() {
   QTimer ticks;
   ticks.setInterval(fillRepaintInterval_);
   connect(&ticks, &QTimer::timeout, this, [&] {
-    ShowFillProgress(watch, running.elapsed() >= kFillProgressDelay.count());
+    ShowFillProgress(watch, running.elapsed() >= fillProgressDelay_.count());
   });
   ticks.start();
   loop.exec();

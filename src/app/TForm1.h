@@ -33,6 +33,9 @@ class TForm1 : public QMainWindow {
   // How often the views show a running fill's progress (zero: every change
   // the fill reports, each shown before the fill goes on).
   void SetFillRepaintInterval(std::chrono::milliseconds interval) { fillRepaintInterval_ = interval; }
+  // How long a fill runs before its level, share done and stop button
+  // show (kFillProgressDelay).
+  void SetFillProgressDelay(std::chrono::milliseconds delay) { fillProgressDelay_ = delay; }
 
   // The window that shows the whole filled picture.
   FilledWindow& GetFilledWindow() { return *filledWindow_; }
@@ -146,6 +149,7 @@ class TForm1 : public QMainWindow {
   QTimer* autoScroll_ = nullptr;
 
   std::chrono::milliseconds fillRepaintInterval_ = kFillRepaintInterval;
+  std::chrono::milliseconds fillProgressDelay_ = kFillProgressDelay;
   FilledWindow* filledWindow_ = nullptr;  // owned by the form, as its child
 
   // A fill is running: the views are half-filled and must not be touched.

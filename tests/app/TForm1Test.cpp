@@ -1098,12 +1098,16 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
-// A fill that runs longer than half a second shows its level and share
-// done beside the stop button; they go once it has ended.
+// A fill that runs longer than the delay (half a second) shows its level
+// and share done beside the stop button; they go once it has ended.  The
+// delay is longer here: under the sanitizers, beside other tests, the
+// fill's first patch may take more than half a second to show.
 TEST_F(WindowTest, ALongFillShowsItsProgress) {
   RemoveLargeHole();
   const std::optional<fillfront::Hole> hole = fillfront::HoleOf(ws());
   ASSERT_TRUE(hole);
+  const std::chrono::milliseconds delay(2000);
+  form.SetFillProgressDelay(delay);
   form.SetFillRepaintInterval(std::chrono::milliseconds(0));
   FilledWindow& filledWindow = form.GetFilledWindow();
   bool shownEarly = true;
@@ -1122,7 +1126,7 @@ TEST_F(WindowTest, ALongFillShowsItsProgress) {
   });
   DuringTheFill during(ws(), *hole, [&] {
     shownEarly = filledWindow.ProgressShown();
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    std::this_thread::sleep_for(delay + std::chrono::milliseconds(100));
     watchStrip.start();
   });
   Trigger("N6");
