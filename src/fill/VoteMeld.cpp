@@ -156,13 +156,14 @@ double ResolveMelded(FillLevel& level, const VoteTally& tally, const MeldOptions
     low[static_cast<std::size_t>(c)] = std::min(low[static_cast<std::size_t>(c)], v);
     high[static_cast<std::size_t>(c)] = std::max(high[static_cast<std::size_t>(c)], v);
   };
-  for (std::size_t k = 0; k < count; ++k) {
-    const TColor own = valueOf(k);
-    for (int c = 0; c < kChannels; ++c) {
-      widen(c, static_cast<float>(Channel(own, c)));
-      widen(c, s.target[k][static_cast<std::size_t>(c)]);
+  for (std::size_t k = 0; k < count; ++k)
+    for (int c = 0; c < kChannels; ++c) widen(c, s.target[k][static_cast<std::size_t>(c)]);
+  // The targets are the nearest vote's values unless anchored.
+  if (options.anchor != nullptr)
+    for (std::size_t k = 0; k < count; ++k) {
+      const TColor own = valueOf(k);
+      for (int c = 0; c < kChannels; ++c) widen(c, static_cast<float>(Channel(own, c)));
     }
-  }
   // Every hole pixel takes its melded values, rounded, within that range;
   // its texture feature from its source.
   return ApplyTallied(level, tally, workers, [&](std::size_t k, TColor& colour, std::uint8_t& texture) {
