@@ -110,6 +110,7 @@ void PrintHelp() {
       "  --fine-texture F    weight of the finest level's texture at every level (0: none)\n"
       "  --fine-from L       ... only when the coarsest level is at least L halvings down\n"
       "  --lattice 0|1       start a lattice's hole as the lattice's copy\n"
+      "  --lattice-levels 0|1  copy it again at every finer level (1)\n"
       "  --no-refine-coarsest  the coarsest level is left as the exemplar fill leaves it\n"
       "  --refine-threads N  threads of the finer levels (0: one per core)\n");
 }
@@ -173,6 +174,7 @@ BenchOptions ParseOptions(int argc, char** argv) {
     else if (a == "--fine-texture") o.fill.fineTextureGain = std::stod(next());
     else if (a == "--fine-from") o.fill.fineTextureFrom = std::stoi(next());
     else if (a == "--lattice") o.fill.latticeStart = std::stoi(next()) != 0;
+    else if (a == "--lattice-levels") o.fill.latticeEveryLevel = std::stoi(next()) != 0;
     else if (a == "--meld") o.fill.meldScreen = std::stod(next());
     else if (a == "--meld-sweeps") o.fill.meldSweeps = std::stoi(next());
     else if (a == "--meld-levels") o.fill.meldEveryLevel = std::stoi(next()) != 0;

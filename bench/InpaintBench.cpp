@@ -14,7 +14,8 @@
 //                 [--batch PATH (the fillfront-batch that --speed times)]
 //                 [fill options: --repeats N, --reuse F, --guide F, --meld F, --meld-sweeps N,
 //                  --meld-levels 0|1,
-//                  --gain F, --fine-texture F, --fine-from L, --lattice 0|1, --min-depth N,
+//                  --gain F, --fine-texture F, --fine-from L, --lattice 0|1, --lattice-levels 0|1,
+//                  --min-depth N,
 //                  --coarsest-hole-side N, ...]
 //
 // The structure set (StructureCases.h) lays holes across long straight
@@ -435,7 +436,8 @@ void PrintUsage(std::FILE* to) {
       "  --batch PATH          the fillfront-batch that --speed times\n"
       "The fill's settings: --repeats N, --reuse F, --guide F, --meld F, --meld-sweeps N,\n"
       "  --meld-levels 0|1, --gain F, --fine-texture F, --fine-from L, --lattice 0|1,\n"
-      "  --min-depth N, --coarsest-hole-side N, --finest-exemplar-side N, --min-margin N\n",
+      "  --lattice-levels 0|1, --min-depth N, --coarsest-hole-side N, --finest-exemplar-side N,\n"
+      "  --min-margin N\n",
       to);
 }
 
@@ -474,6 +476,7 @@ int main(int argc, char** argv) {
     else if (a == "--fine-texture") o.fill.fineTextureGain = std::stod(next());
     else if (a == "--fine-from") o.fill.fineTextureFrom = std::stoi(next());
     else if (a == "--lattice") o.fill.latticeStart = std::stoi(next()) != 0;
+    else if (a == "--lattice-levels") o.fill.latticeEveryLevel = std::stoi(next()) != 0;
     else if (a == "--gain") o.fill.textureGain = std::stod(next());
     else if (a == "--meld") o.fill.meldScreen = std::stod(next());
     else if (a == "--meld-sweeps") o.fill.meldSweeps = std::stoi(next());

@@ -138,6 +138,10 @@ struct FillOptions {
   // Where the coarsest level's known part is a lattice of one of those
   // offsets (LatticeStart.h), its hole starts as the lattice's copy.
   bool latticeStart = true;
+  // Every finer level copies such a hole again, by the period measured at
+  // that level, where its known part is still the lattice: the rounds
+  // of the coarser levels let the copy slip out of step in places.
+  bool latticeEveryLevel = true;
   // Every coarser level's search makes a source that the hole already
   // copies from more than once cost more, by this share of kUseCost per
   // pixel per further use (PatchSearch.h's PenaliseReuse); 0: no such

@@ -28,10 +28,15 @@ double PairError(const FillLevel& level, Point d, std::size_t& pairs) {
   return pairs == 0 ? 0 : sum / static_cast<double>(pairs);
 }
 
-}  // namespace
+// The known grey's statistics that every period is tried against.
+struct KnownGrey {
+  double variance = 0;
+  // Enough pairs that a fit says something about the picture: a tenth of
+  // the known pixels.
+  std::size_t enough = 0;
+};
 
-std::optional<Point> LatticePeriod(const FillLevel& level, const std::vector<Point>& repeats,
-                                   int radius) {
+std::optional<KnownGrey> KnownGreyOf(const FillLevel& level) {
   double mean = 0, square = 0;
   std::size_t known = 0;
   for (std::size_t i = 0; i < level.hole.size(); ++i)
@@ -45,10 +50,32 @@ std::optional<Point> LatticePeriod(const FillLevel& level, const std::vector<Poi
   mean /= static_cast<double>(known);
   const double variance = square / static_cast<double>(known) - mean * mean;
   if (variance <= 0) return std::nullopt;
+  return KnownGrey{variance, known / 10};
+}
+
+// The error of the known grey repeated by `d` when the level is a lattice
+// of it (see LatticePeriod); nothing when it is not.  With `primitive`
+// false, `d` need not be the lattice's shortest step that way: half of it
+// may fit too (a coarser level's period may span two of a finer one's).
+std::optional<double> LatticeError(const FillLevel& level, Point d, const KnownGrey& grey,
+                                   bool primitive = true) {
+  std::size_t pairs = 0;
+  const double error = PairError(level, d, pairs);
+  if (pairs < grey.enough || error > kLatticeFit * grey.variance) return std::nullopt;
+  if (!primitive) return error;
+  std::size_t halfPairs = 0;
+  const double half = PairError(level, Point{d.x / 2, d.y / 2}, halfPairs);
+  if (halfPairs < grey.enough || error > 0.25 * half) return std::nullopt;
+  return error;
+}
+
+}  // namespace
+
+std::optional<Point> LatticePeriod(const FillLevel& level, const std::vector<Point>& repeats,
+                                   int radius) {
+  const std::optional<KnownGrey> grey = KnownGreyOf(level);
+  if (!grey) return std::nullopt;
   const int side = 2 * radius + 1;
-  // Enough pairs that the fit says something about the picture: a tenth
-  // of the known pixels.
-  const std::size_t enough = known / 10;
   std::optional<Point> best;
   long long bestLength = 0;
   double bestError = 0;
@@ -57,20 +84,36 @@ std::optional<Point> LatticePeriod(const FillLevel& level, const std::vector<Poi
       const Point d{static_cast<int>(std::lround(static_cast<double>(r.x) / k)),
                     static_cast<int>(std::lround(static_cast<double>(r.y) / k))};
       if (std::max(std::abs(d.x), std::abs(d.y)) < side) break;
-      std::size_t pairs = 0;
-      const double error = PairError(level, d, pairs);
-      if (pairs < enough || error > kLatticeFit * variance) continue;
-      std::size_t halfPairs = 0;
-      const double half = PairError(level, Point{d.x / 2, d.y / 2}, halfPairs);
-      if (halfPairs < enough || error > 0.25 * half) continue;
+      const std::optional<double> error = LatticeError(level, d, *grey);
+      if (!error) continue;
       // The shortest such period, which reaches across the hole in the
       // fewest steps (a long one may reach out of the level from most of
       // the hole); of equal lengths the better fit.
       const long long length = static_cast<long long>(d.x) * d.x + static_cast<long long>(d.y) * d.y;
-      if (!best || length < bestLength || (length == bestLength && error < bestError)) {
+      if (!best || length < bestLength || (length == bestLength && *error < bestError)) {
         best = d;
         bestLength = length;
-        bestError = error;
+        bestError = *error;
+      }
+    }
+  return best;
+}
+
+std::optional<Point> RefinedPeriod(const FillLevel& level, Point guess) {
+  const std::optional<KnownGrey> grey = KnownGreyOf(level);
+  if (!grey) return std::nullopt;
+  std::optional<Point> best;
+  double bestError = 0;
+  // Row by row from the top left, so that of equal fits the first is kept
+  // whatever the order of the arithmetic.
+  for (int dy = -kLatticeRefineReach; dy <= kLatticeRefineReach; ++dy)
+    for (int dx = -kLatticeRefineReach; dx <= kLatticeRefineReach; ++dx) {
+      const Point d{guess.x + dx, guess.y + dy};
+      if (d.x == 0 && d.y == 0) continue;
+      const std::optional<double> error = LatticeError(level, d, *grey, false);
+      if (error && (!best || *error < bestError)) {
+        best = d;
+        bestError = *error;
       }
     }
   return best;

@@ -28,6 +28,17 @@ inline constexpr double kLatticeFit = 0.05;
 std::optional<Point> LatticePeriod(const FillLevel& level, const std::vector<Point>& repeats,
                                    int radius);
 
+// A lattice's period at a finer level: the period of the coarser level,
+// doubled, is off by up to twice the coarser one's rounding (a fence's
+// 30 pixels are 7.5 at a quarter of the size, so 7, and 28 again at the
+// full size: the copy drifts out of step by two pixels a period).  Of the
+// offsets within kLatticeRefineReach of `guess` in x and y, the one by
+// which the known grey repeats best, if it fits as LatticePeriod asks
+// (its half may fit too: a coarse level's period may be two of a finer
+// one's, where one was not a whole number of the coarse level's pixels).
+inline constexpr int kLatticeRefineReach = 2;
+std::optional<Point> RefinedPeriod(const FillLevel& level, Point guess);
+
 // Each hole pixel takes the colour of the known pixel nearest to it along
 // the period (k * period, k = +-1 .. kLatticeReach, the smaller |k| first)
 // and each hole patch centre of `field` the offset of the nearest source

@@ -96,9 +96,11 @@ std::optional<OffsetField> RefineCoarsest(FillLevel& top, int l, const OffsetFie
   // Where the known part is a lattice, the hole is what the lattice says
   // rather than what the front-driven fill pieced together.
   OffsetField seeded = start;
+  std::optional<Point> lattice;
   if (options.latticeStart) {
-    if (const std::optional<Point> period = LatticePeriod(top, repeats, PatchRadius(options))) {
-      LatticeFill(top, *period, PatchRadius(options), seeded);
+    lattice = LatticePeriod(top, repeats, PatchRadius(options));
+    if (lattice) {
+      LatticeFill(top, *lattice, PatchRadius(options), seeded);
       SetTexture(top, Whole(top), options.textureGain);
     }
   }
@@ -115,6 +117,7 @@ std::optional<OffsetField> RefineCoarsest(FillLevel& top, int l, const OffsetFie
     return std::nullopt;
   OffsetField field = search.Offsets();
   field.repeats = std::move(repeats);
+  field.lattice = lattice;
   return field;
 }
 
@@ -122,9 +125,27 @@ std::optional<OffsetField> RefineFiner(const FillLevel& coarse, const OffsetFiel
                                        FillLevel& level, int l, const LevelContext& context) {
   const FillOptions& options = context.options;
   CarryUp(coarse, level);
+  // A hole started as a lattice's copy is copied again at this level
+  // where its known part is still that lattice: the coarser levels' rounds
+  // let the copy slip out of step in places (a fence's pickets waver, a
+  // window slides), and no search of this level puts a whole copy back.
+  // The period is measured here: the coarser one doubled may be a pixel
+  // or two off.
+  std::optional<Point> lattice;
+  OffsetField seeded;
+  if (coarser.lattice && options.latticeEveryLevel) {
+    lattice = RefinedPeriod(level, Point{2 * coarser.lattice->x, 2 * coarser.lattice->y});
+    if (lattice) {
+      seeded = DoubledField(coarser, level.width, level.height);
+      LatticeFill(level, *lattice, PatchRadius(options), seeded);
+    }
+  }
   SetTexture(level, Whole(level), options.textureGain, true);
   PatchSearch search(level, PatchRadius(options));
-  search.SeedFrom(coarser, kSeed + 100 * static_cast<std::uint64_t>(l));
+  if (lattice)
+    search.SeedWith(seeded, kSeed + 100 * static_cast<std::uint64_t>(l));
+  else
+    search.SeedFrom(coarser, kSeed + 100 * static_cast<std::uint64_t>(l));
   std::vector<Point> repeats = Doubled(coarser.repeats);
   // At the finest level, where the search costs most, the field carried
   // up already holds what the offsets found.
@@ -136,6 +157,7 @@ std::optional<OffsetField> RefineFiner(const FillLevel& coarse, const OffsetFiel
   if (!Rounds(level, search, l, l == 0 ? LevelRole::Finest : LevelRole::Between, context)) return std::nullopt;
   OffsetField field = search.Offsets();
   field.repeats = std::move(repeats);
+  field.lattice = lattice;
   return field;
 }
 

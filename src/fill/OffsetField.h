@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "platform/Bitmap.h"
@@ -18,6 +19,9 @@ struct OffsetField {
   // this level's scale: handed on with the field, doubled at each finer
   // level.
   std::vector<Point> repeats;
+  // Where the level's hole started as a lattice's copy (LatticeStart.h):
+  // its period, at this level's scale.
+  std::optional<Point> lattice;
 
   OffsetField() = default;
   OffsetField(int w, int h)
@@ -25,5 +29,19 @@ struct OffsetField {
   std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * width + x; }
   Point At(int x, int y) const { return offset[Index(x, y)]; }
 };
+
+// The field of a level twice as wide and high as `coarser`'s (width x
+// height): every pixel takes the offset of the coarser pixel over it,
+// doubled, as PatchSearch::SeedFrom seeds a search.
+inline OffsetField DoubledField(const OffsetField& coarser, int width, int height) {
+  OffsetField field(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (x / 2 < coarser.width && y / 2 < coarser.height) {
+        const Point o = coarser.At(x / 2, y / 2);
+        field.offset[field.Index(x, y)] = Point{2 * o.x, 2 * o.y};
+      }
+  return field;
+}
 
 }  // namespace fillfront

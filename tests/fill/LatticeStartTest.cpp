@@ -88,6 +88,50 @@ INSTANTIATE_TEST_SUITE_P(
         PeriodCase{"Flat", [](int, int) { return RGB(90, 90, 90); }, {{14, 0}}, false}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
+// ------------------------------------------------------------ a finer level's period
+
+struct RefineCase {
+  const char* name;
+  std::function<TColor(int, int)> paint;
+  Point guess;
+  std::optional<Point> period;
+};
+
+void PrintTo(const RefineCase& c, std::ostream* os) { *os << c.name; }
+
+class Refined : public ::testing::TestWithParam<RefineCase> {};
+
+// The coarser level's period doubled, a pixel or two off, comes back as
+// the facade's own; twice the period is kept (its half fits too); a
+// guess with no period within reach, or noise, gives none.
+TEST_P(Refined, FindsThePeriodNearTheGuess) {
+  const RefineCase& c = GetParam();
+  Mask hole(200, 160);
+  hole.Add(Rect{60, 40, 140, 120});
+  const std::optional<Point> period = RefinedPeriod(LevelOf(Painted(200, 160, c.paint), hole), c.guess);
+  ASSERT_EQ(period.has_value(), c.period.has_value()) << (period ? period->x : 0) << "," << (period ? period->y : 0);
+  if (period) {
+    EXPECT_EQ(period->x, c.period->x);
+    EXPECT_EQ(period->y, c.period->y);
+  }
+}
+
+TColor NoiseAt(int x, int y) {
+  const auto v = static_cast<int>((static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u) * 2654435761u) >> 24);
+  return RGB(v, v, v);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guesses, Refined,
+    ::testing::Values(RefineCase{"Exact", FacadeAt, {14, 0}, Point{14, 0}},
+                      RefineCase{"TwoShort", FacadeAt, {12, 0}, Point{14, 0}},
+                      RefineCase{"OffBothWays", FacadeAt, {15, -1}, Point{14, 0}},
+                      RefineCase{"Downwards", FacadeAt, {1, 17}, Point{0, 18}},
+                      RefineCase{"TwoPeriods", FacadeAt, {27, 1}, Point{28, 0}},
+                      RefineCase{"HalfAPeriod", FacadeAt, {7, 0}, std::nullopt},
+                      RefineCase{"Noise", NoiseAt, {14, 0}, std::nullopt}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
 // ------------------------------------------------------------ the fill
 
 // On a facade without grain, every hole pixel becomes the pixel a whole
@@ -150,6 +194,47 @@ TEST(LatticeFill, KeepsAFacadesWindowsInTheirGrid) {
   EXPECT_LT(wrong(options), 0.02);
   options.latticeStart = false;
   EXPECT_GT(wrong(options), 0.1);
+}
+
+// A fence: light pickets 14 wide every 30 pixels with darker edges, two
+// rails across, over grass in blades.  A hole 338 pixels across is filled
+// from a level at a quarter of the size: the share of hole pixels far
+// from the truth, with the lattice copied again at every level and
+// without.
+TEST(LatticeFill, KeepsAFencesPicketsInStepThroughEveryLevel) {
+  const int W = 760, H = 640, R = 169;
+  std::mt19937 noise(5);
+  const Bitmap fence = Painted(W, H, [&](int x, int y) {
+    const int g = static_cast<int>(noise() % 13) - 6;
+    const bool rail = std::abs(y - 200) < 6 || std::abs(y - 420) < 6;
+    if (x % 30 < 14 || rail) {
+      const int edge = x % 30 == 0 || x % 30 == 13 ? -40 : 0;
+      return RGB(225 + edge + g, 222 + edge + g, 210 + edge + g);
+    }
+    const int blade = static_cast<int>((static_cast<std::uint32_t>(x * 73856093u ^ (y / 3) * 19349663u) * 2654435761u) >> 27);
+    return RGB(50 + blade + g, 110 + blade + g, 40 + g);
+  });
+  Mask hole(W, H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      if ((x - 400) * (x - 400) + (y - 420) * (y - 420) <= R * R) hole.Set(x, y);
+  const auto wrong = [&](const FillOptions& options) {
+    Bitmap filled;
+    FillRecord record;
+    EXPECT_EQ(FillPicture(fence, hole.bits, filled, record, options), FillOutcome::Filled);
+    int off = 0, all = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (hole(x, y)) {
+          ++all;
+          off += std::abs(RedOf(filled.Pixel(x, y)) - RedOf(fence.Pixel(x, y))) > 60;
+        }
+    return static_cast<double>(off) / all;
+  };
+  FillOptions options;
+  EXPECT_LT(wrong(options), 0.005);
+  options.latticeEveryLevel = false;
+  EXPECT_GT(wrong(options), 0.015);
 }
 
 }  // namespace
