@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for the given number of seconds
-# (default 60) on its corpus in build/fuzz/corpus/TARGET, seeded from fuzz/
-# and kept from run to run so that it grows (a large one takes a short run's
-# time to load: remove it to start afresh).  Inputs that crash are left in
-# build/fuzz/crashes; copy them to fuzz/regressions/ once fixed.  A crash
-# ends the script with the fuzzer's status.
+# (default 60), as many at a time as there are cores, on its corpus in
+# build/fuzz/corpus/TARGET, seeded from fuzz/ and kept from run to run so
+# that it grows (a large one takes a short run's time to load: remove it to
+# start afresh).  Inputs that crash are left in build/fuzz/crashes; copy
+# them to fuzz/regressions/ once fixed.  A crash ends the script, once all
+# have run, with the first failed fuzzer's status.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,10 +21,13 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build/fuzz -j"$(nproc)" --target "${targets[@]}"
 
 mkdir -p build/fuzz/crashes
-for t in "${targets[@]}"; do
-  corpus=build/fuzz/corpus/$t
+
+# Runs fuzzer $1 for $seconds on its corpus; its status goes to
+# build/fuzz/$1.status, its output to build/fuzz/$1.log.
+run_one() {
+  local t=$1 seeds=() extra=() present=() d status=0
+  local corpus=build/fuzz/corpus/$t
   mkdir -p "$corpus"
-  extra=()
   case $t in
     bmp_fuzz) seeds=(tests/data/bmpsuite/g tests/data/bmpsuite/q tests/data/bmpsuite/b fuzz/pictures fuzz/regressions/bmp) ;;
     photo_fuzz) seeds=(fuzz/seeds/photo fuzz/regressions/photo) ;;
@@ -36,10 +40,7 @@ for t in "${targets[@]}"; do
     fill_fuzz) seeds=(fuzz/seeds/fill fuzz/regressions/fill) extra=(-entropic_scale_per_exec_time=1) ;;
   esac
   # Only the folders that exist (git keeps no empty regression folder).
-  present=()
   for d in "${seeds[@]}"; do [ -d "$d" ] && present+=("../../$d"); done
-  echo "fuzz: $t for ${seconds}s"
-  status=0
   # An input takes well under a second and the fuzzers some 500 MB (most of
   # it AddressSanitizer's quarantine): an input that runs 5 s has hung, and
   # a fuzzer that grows past 2 GB leaks or is blowing up.
@@ -47,9 +48,28 @@ for t in "${targets[@]}"; do
     "./fuzz/$t" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
     -artifact_prefix=crashes/"$t"- -print_final_stats=1 ${extra[@]+"${extra[@]}"} \
     "corpus/$t" "${present[@]}") > "build/fuzz/$t.log" 2>&1 || status=$?
-  # The end of the run without the dictionary it recommends: the last status
-  # line (cov, ft), the totals, or what went wrong.  The whole log stays in
-  # build/fuzz/TARGET.log.
-  sed '/Recommended dictionary/,/End of recommended dictionary/d' "build/fuzz/$t.log" | tail -n 25
-  [ "$status" -eq 0 ] || exit "$status"
+  echo "$status" > "build/fuzz/$t.status"
+}
+
+# As many fuzzers at a time as there are cores: each runs on one.
+parallel=$(nproc)
+for ((i = 0; i < ${#targets[@]}; i += parallel)); do
+  for t in "${targets[@]:i:parallel}"; do
+    echo "fuzz: $t for ${seconds}s"
+    run_one "$t" &
+  done
+  wait
 done
+
+# Each run's end without the dictionary it recommends: the last status
+# line (cov, ft), the totals, or what went wrong.  The whole log stays in
+# build/fuzz/TARGET.log.  The first fuzzer that failed ends the script
+# with its status.
+failed=0
+for t in "${targets[@]}"; do
+  echo "fuzz: $t"
+  sed '/Recommended dictionary/,/End of recommended dictionary/d' "build/fuzz/$t.log" | tail -n 25
+  status=$(cat "build/fuzz/$t.status")
+  [ "$failed" -ne 0 ] || failed=$status
+done
+exit "$failed"

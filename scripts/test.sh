@@ -21,8 +21,11 @@ cmake -S examples -B build/example -DCMAKE_PREFIX_PATH="$PWD/build/install" >/de
 cmake --build build/example -j"$jobs"
 build/example/fill_example build/example/filled.ppm
 
+# The sanitizer build with clang, which compiles it in half the time that
+# g++ takes; each test program runs in a few parts rather than a process a
+# case (see tests/CMakeLists.txt).
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DFILLFRONT_SANITIZE=ON \
-  -DFILLFRONT_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DFILLFRONT_TEST_SHARDS=4 -DFILLFRONT_BUILD_BENCH=OFF >/dev/null
 cmake --build build/asan -j"$jobs"
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions="$PWD/../../tests/lsan.supp" \

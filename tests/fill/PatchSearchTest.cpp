@@ -73,7 +73,10 @@ std::uint64_t PlainSsd(const std::vector<TColor>& a, const std::vector<TColor>& 
 }
 
 TEST_P(PatchSsdTest, IsThePlainSumAndStopsOnlyPastTheBound) {
-  const auto [side, stride, kernel] = GetParam();
+  const auto [side, stride, which] = GetParam();
+  // A copy for the lambda: clang 14, which builds the sanitizer tests,
+  // cannot capture a structured binding yet.
+  const DistanceKernel kernel = which;
   if (!KernelRuns(kernel)) GTEST_SKIP() << NameOf(kernel) << " does not run here";
   const auto PatchSsd = [kernel](const TColor* a, const TColor* b, std::size_t st, int sd,
                                  std::uint32_t bound) { return fillfront::PatchSsd(kernel, a, b, st, sd, bound); };
