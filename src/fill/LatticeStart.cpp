@@ -65,7 +65,19 @@ std::optional<double> LatticeError(const FillLevel& level, Point d, const KnownG
   if (!primitive) return error;
   std::size_t halfPairs = 0;
   const double half = PairError(level, Point{d.x / 2, d.y / 2}, halfPairs);
-  if (halfPairs < grey.enough || error > 0.25 * half) return std::nullopt;
+  if (halfPairs < grey.enough) return std::nullopt;
+  if (error <= 0.25 * half) return error;
+  // Alike at half the offset too: lines that run along it (planks, a
+  // rail, courses of bricks) if the picture is unlike itself across them,
+  // at the offset's length and at half of it; a smooth region, alike every
+  // way, is no lattice.
+  const Point across{-d.y, d.x};
+  std::size_t acrossPairs = 0, halfAcrossPairs = 0;
+  const double acrossError = PairError(level, across, acrossPairs);
+  const double halfAcrossError = PairError(level, Point{across.x / 2, across.y / 2}, halfAcrossPairs);
+  if (acrossPairs < grey.enough || halfAcrossPairs < grey.enough ||
+      std::min(acrossError, halfAcrossError) < kLinesAcross * grey.variance)
+    return std::nullopt;
   return error;
 }
 

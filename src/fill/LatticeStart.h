@@ -19,12 +19,17 @@ namespace fillfront {
 // whole fractions (r / k, k = 1 .. kLatticeDivisions, rounded), at least a
 // patch long, for one by which the known grey repeats: the mean squared
 // difference of known pixels that far apart at most kLatticeFit of the
-// known grey's variance, and at most a quarter of that at half the offset
-// (so that a smooth region, which matches itself at any short offset, is
-// no lattice).  Of those, the shortest, and of equal lengths the one that
-// fits best.
+// known grey's variance, and either at most a quarter of that at half the
+// offset, or, where the grey repeats at half the offset too, at least
+// kLinesAcross of the variance across it (at the offset turned a quarter,
+// and at half of that): lines that run along the offset, such as planks,
+// a rail or courses of bricks, which a copy along them carries through the
+// hole.  A smooth region, which matches itself at any short offset and
+// every way, is no lattice.  Of those, the shortest, and of equal lengths
+// the one that fits best.
 inline constexpr int kLatticeDivisions = 6;
 inline constexpr double kLatticeFit = 0.05;
+inline constexpr double kLinesAcross = 1.0;
 std::optional<Point> LatticePeriod(const FillLevel& level, const std::vector<Point>& repeats,
                                    int radius);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -42,6 +43,8 @@ struct PeriodCase {
   std::function<TColor(int, int)> paint;
   std::vector<Point> repeats;
   bool lattice;
+  // What a period found must be; the facade's lattice unless given.
+  std::function<bool(Point)> isPeriod = OnTheFacadesLattice;
 };
 
 void PrintTo(const PeriodCase& c, std::ostream* os) { *os << c.name; }
@@ -61,11 +64,27 @@ TEST_P(Period, IsALatticeVectorOrNone) {
     return;
   }
   ASSERT_TRUE(period.has_value());
-  EXPECT_TRUE(OnTheFacadesLattice(*period)) << period->x << "," << period->y;
+  EXPECT_TRUE(c.isPeriod(*period)) << period->x << "," << period->y;
 }
 
 const Bitmap kFacade = Facade(200, 160, 3);
 TColor FacadeAt(int x, int y) { return kFacade.Pixel(x, y); }
+
+// Planks 37 pixels wide, each of its own tone, with a dark joint of 2 and
+// a grain along them; a little noise.  They repeat downwards at any
+// offset, not across.
+TColor PlankAt(int x, int y) {
+  const int plank = x / 37;
+  const auto h = static_cast<std::uint32_t>(plank + 1) * 2654435761u;
+  const int noise = static_cast<int>((static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u) * 2654435761u) >> 29) - 4;
+  if (x % 37 < 2) return RGB(50 + noise, 35 + noise, 25 + noise);
+  const double tone = 0.75 + 0.4 * static_cast<double>(h >> 24) / 255.0;
+  const int streak = static_cast<int>(18 * std::sin(0.9 * x + 0.01 * y));
+  return RGB(static_cast<int>(tone * 170) + streak + noise, static_cast<int>(tone * 120) + streak + noise,
+             static_cast<int>(tone * 80) + streak / 2 + noise);
+}
+
+bool Downwards(Point d) { return d.x == 0 && d.y != 0; }
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, Period,
@@ -85,6 +104,19 @@ INSTANTIATE_TEST_SUITE_P(
         // A ramp matches itself at any short offset, and at half of it
         // better still: no lattice.
         PeriodCase{"Ramp", [](int x, int) { return RGB(x, x, x); }, {{8, 0}, {16, 0}}, false},
+        // Nor is a ramp with a grain taken for lines along it: it is
+        // alike across them too.
+        PeriodCase{"GrainyRampAlong",
+                   [](int x, int y) {
+                     const int v = x / 2 + 20 + static_cast<int>((static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u) * 2654435761u) >> 29);
+                     return RGB(v, v, v);
+                   },
+                   {{0, 12}},
+                   false},
+        // Planks repeat along them, and at half the offset as well: lines
+        // along it, unlike across.
+        PeriodCase{"PlanksAlong", PlankAt, {{0, 12}}, true, Downwards},
+        PeriodCase{"PlanksAcross", PlankAt, {{37, 0}}, false},
         PeriodCase{"Flat", [](int, int) { return RGB(90, 90, 90); }, {{14, 0}}, false}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
@@ -235,6 +267,33 @@ TEST(LatticeFill, KeepsAFencesPicketsInStepThroughEveryLevel) {
   EXPECT_LT(wrong(options), 0.005);
   options.latticeEveryLevel = false;
   EXPECT_GT(wrong(options), 0.015);
+}
+
+// Planks across a hole 5 joints wide: every joint runs on through it, dark
+// at every pixel of its column, where without the lattice start some
+// stop short or bend.
+TEST(LatticeFill, CarriesThePlanksJointsThroughAHole) {
+  const int W = 480, H = 360;
+  const Bitmap planks = Painted(W, H, PlankAt);
+  Mask hole(W, H);
+  hole.Add(Rect{150, 90, 340, 270});
+  const auto broken = [&](const FillOptions& options) {
+    Bitmap filled;
+    FillRecord record;
+    EXPECT_EQ(FillPicture(planks, hole.bits, filled, record, options), FillOutcome::Filled);
+    int off = 0, all = 0;
+    for (int y = 90; y < 270; ++y)
+      for (int x = 150; x < 340; ++x)
+        if (x % 37 < 2) {
+          ++all;
+          off += RedOf(filled.Pixel(x, y)) > 90;
+        }
+    return static_cast<double>(off) / all;
+  };
+  FillOptions options;
+  EXPECT_LT(broken(options), 0.02);
+  options.latticeStart = false;
+  EXPECT_GT(broken(options), 0.1);
 }
 
 }  // namespace
