@@ -199,6 +199,24 @@ TEST(LatticeFill, CopiesAlongThePeriod) {
     }
 }
 
+// The share of the hole pixels that `counted` picks whose fill `wrong`
+// finds wrong against the truth.
+double ShareWrong(const Bitmap& truth, const Mask& hole, const FillOptions& options,
+                  const std::function<bool(TColor filled, TColor truth)>& wrong,
+                  const std::function<bool(int, int)>& counted = [](int, int) { return true; }) {
+  Bitmap filled;
+  FillRecord record;
+  EXPECT_EQ(FillPicture(truth, hole.bits, filled, record, options), FillOutcome::Filled);
+  int off = 0, all = 0;
+  for (int y = 0; y < hole.height; ++y)
+    for (int x = 0; x < hole.width; ++x)
+      if (hole(x, y) && counted(x, y)) {
+        ++all;
+        off += wrong(filled.Pixel(x, y), truth.Pixel(x, y));
+      }
+  return all == 0 ? 0.0 : static_cast<double>(off) / all;
+}
+
 // A hole six windows wide in a facade with grain (windows 14 x 18 every
 // 28 x 36 pixels), filled from a level at half the size: the windows go
 // on in their grid, where the front-driven start alone left a jumble.
@@ -210,17 +228,7 @@ TEST(LatticeFill, KeepsAFacadesWindowsInTheirGrid) {
     for (int x = 0; x < W; ++x)
       if ((x - W / 2) * (x - W / 2) + (y - H / 2) * (y - H / 2) <= R * R) hole.Set(x, y);
   const auto wrong = [&](const FillOptions& options) {
-    Bitmap filled;
-    FillRecord record;
-    EXPECT_EQ(FillPicture(facade, hole.bits, filled, record, options), FillOutcome::Filled);
-    int off = 0, all = 0;
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x)
-        if (hole(x, y)) {
-          ++all;
-          off += std::abs(BlueOf(filled.Pixel(x, y)) - BlueOf(facade.Pixel(x, y))) > 24;
-        }
-    return static_cast<double>(off) / all;
+    return ShareWrong(facade, hole, options, [](TColor f, TColor t) { return std::abs(BlueOf(f) - BlueOf(t)) > 24; });
   };
   FillOptions options;
   EXPECT_LT(wrong(options), 0.02);
@@ -251,17 +259,7 @@ TEST(LatticeFill, KeepsAFencesPicketsInStepThroughEveryLevel) {
     for (int x = 0; x < W; ++x)
       if ((x - 400) * (x - 400) + (y - 420) * (y - 420) <= R * R) hole.Set(x, y);
   const auto wrong = [&](const FillOptions& options) {
-    Bitmap filled;
-    FillRecord record;
-    EXPECT_EQ(FillPicture(fence, hole.bits, filled, record, options), FillOutcome::Filled);
-    int off = 0, all = 0;
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x)
-        if (hole(x, y)) {
-          ++all;
-          off += std::abs(RedOf(filled.Pixel(x, y)) - RedOf(fence.Pixel(x, y))) > 60;
-        }
-    return static_cast<double>(off) / all;
+    return ShareWrong(fence, hole, options, [](TColor f, TColor t) { return std::abs(RedOf(f) - RedOf(t)) > 60; });
   };
   FillOptions options;
   EXPECT_LT(wrong(options), 0.005);
@@ -277,18 +275,11 @@ TEST(LatticeFill, CarriesThePlanksJointsThroughAHole) {
   const Bitmap planks = Painted(W, H, PlankAt);
   Mask hole(W, H);
   hole.Add(Rect{150, 90, 340, 270});
+  // The joints' pixels in the hole that are not dark.
   const auto broken = [&](const FillOptions& options) {
-    Bitmap filled;
-    FillRecord record;
-    EXPECT_EQ(FillPicture(planks, hole.bits, filled, record, options), FillOutcome::Filled);
-    int off = 0, all = 0;
-    for (int y = 90; y < 270; ++y)
-      for (int x = 150; x < 340; ++x)
-        if (x % 37 < 2) {
-          ++all;
-          off += RedOf(filled.Pixel(x, y)) > 90;
-        }
-    return static_cast<double>(off) / all;
+    return ShareWrong(
+        planks, hole, options, [](TColor f, TColor) { return RedOf(f) > 90; },
+        [](int x, int) { return x % 37 < 2; });
   };
   FillOptions options;
   EXPECT_LT(broken(options), 0.02);
