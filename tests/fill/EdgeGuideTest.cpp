@@ -17,6 +17,7 @@
 namespace fillfront {
 namespace {
 
+using testing::Disc;
 using testing::LevelOf;
 using testing::Mask;
 using testing::Painted;
@@ -35,14 +36,6 @@ TColor Grain(int x, int y, int level) {
   const auto h = static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u) * 2654435761u;
   const int v = level - 4 + static_cast<int>((h >> 24) % 9);
   return RGB(v, v, v);
-}
-
-Mask Disc(int w, int h, double cx, double cy, double r) {
-  Mask m(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) m.Set(x, y);
-  return m;
 }
 
 // ------------------------------------------------------------ finding lines

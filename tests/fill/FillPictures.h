@@ -45,6 +45,15 @@ struct Mask {
   }
 };
 
+// A round hole of radius r centred at (cx, cy) in a w x h picture.
+inline Mask Disc(int w, int h, double cx, double cy, double r) {
+  Mask m(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) m.Set(x, y);
+  return m;
+}
+
 inline Bitmap Painted(int w, int h, const std::function<TColor(int, int)>& colour) {
   Bitmap b(w, h);
   for (int y = 0; y < h; ++y)

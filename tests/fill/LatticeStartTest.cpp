@@ -17,6 +17,7 @@
 namespace fillfront {
 namespace {
 
+using testing::Disc;
 using testing::LevelOf;
 using testing::Mask;
 using testing::Painted;
@@ -223,10 +224,7 @@ double ShareWrong(const Bitmap& truth, const Mask& hole, const FillOptions& opti
 TEST(LatticeFill, KeepsAFacadesWindowsInTheirGrid) {
   const int W = 400, H = 320, R = 80;
   const Bitmap facade = Facade(W, H, 3, 7, 2);
-  Mask hole(W, H);
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x)
-      if ((x - W / 2) * (x - W / 2) + (y - H / 2) * (y - H / 2) <= R * R) hole.Set(x, y);
+  const Mask hole = Disc(W, H, W / 2, H / 2, R);
   const auto wrong = [&](const FillOptions& options) {
     return ShareWrong(facade, hole, options, [](TColor f, TColor t) { return std::abs(BlueOf(f) - BlueOf(t)) > 24; });
   };
@@ -254,10 +252,7 @@ TEST(LatticeFill, KeepsAFencesPicketsInStepThroughEveryLevel) {
     const int blade = static_cast<int>((static_cast<std::uint32_t>(x * 73856093u ^ (y / 3) * 19349663u) * 2654435761u) >> 27);
     return RGB(50 + blade + g, 110 + blade + g, 40 + g);
   });
-  Mask hole(W, H);
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x)
-      if ((x - 400) * (x - 400) + (y - 420) * (y - 420) <= R * R) hole.Set(x, y);
+  const Mask hole = Disc(W, H, 400, 420, R);
   const auto wrong = [&](const FillOptions& options) {
     return ShareWrong(fence, hole, options, [](TColor f, TColor t) { return std::abs(RedOf(f) - RedOf(t)) > 60; });
   };
