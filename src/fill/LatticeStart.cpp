@@ -116,8 +116,7 @@ std::optional<Point> RefinedPeriod(const FillLevel& level, Point guess) {
   if (!grey) return std::nullopt;
   std::optional<Point> best;
   double bestError = 0;
-  // Row by row from the top left, so that of equal fits the first is kept
-  // whatever the order of the arithmetic.
+  // Of equal fits, the first in this order (row by row from the top left).
   for (int dy = -kLatticeRefineReach; dy <= kLatticeRefineReach; ++dy)
     for (int dx = -kLatticeRefineReach; dx <= kLatticeRefineReach; ++dx) {
       const Point d{guess.x + dx, guess.y + dy};
