@@ -10,7 +10,7 @@
 //   inpaint_bench [--photos DIR] [--sizes 512,full] [--sets free,structure]
 //                 [--only NAME,...] [--no-peers] [--resynth] [--peer-timeout S]
 //                 [--picture SHEET.png] [--sheet-rows N] [--work DIR] [--speed]
-//                 [--keep-fills (fillfront's result as WORK/SET/CASE/fillfront.png)]
+//                 [--keep-fills (fillfront's result as WORK/SET/CASE/fillfront.png, truth.png beside it)]
 //                 [--batch PATH (the fillfront-batch that --speed times)]
 //                 [fill options: --repeats N, --reuse F, --guide F, --meld F, --meld-sweeps N,
 //                  --meld-levels 0|1,
@@ -66,6 +66,7 @@ struct Options {
   double peerTimeout = 900;
   std::size_t sheetRows = 6;
   bool keepFills = false;  // fillfront's filled pictures into the work folder
+  unsigned maskSet = 0;    // 0: the free-form masks reported; others: more of them
   std::string batch = FILLFRONT_BATCH;
   FillOptions fill;  // the fill's options, to try others
 };
@@ -229,6 +230,7 @@ void RunQuality(const std::vector<MaskCase>& cases, const std::string& set, cons
       if (o.keepFills && r.ok) {
         fs::create_directories(o.work / set / c.name);
         SavePictureAs(filled, (o.work / set / c.name / "fillfront.png").string());
+        SavePictureAs(c.truth, (o.work / set / c.name / "truth.png").string());
       }
       if (sheetRows.size() < o.sheetRows) row.push_back(ShownPart(filled, c.hole, whole, tileSide));
     }
@@ -431,13 +433,17 @@ void PrintUsage(std::FILE* to) {
       "  --picture SHEET.png   a labelled side-by-side picture per set and size\n"
       "  --sheet-rows N        rows of that picture\n"
       "  --work DIR            where the inputs and outputs go\n"
-      "  --keep-fills          fillfront's result as WORK/SET/CASE/fillfront.png\n"
+      "  --keep-fills          fillfront's result as WORK/SET/CASE/fillfront.png, the\n"
+      "                        photograph beside it as truth.png\n"
+      "  --mask-set N          another set of free-form masks (0, the default: the\n"
+      "                        set the README reports), to judge a change on masks\n"
+      "                        it was not tuned on\n"
       "  --speed               time fillfront-batch --inpaint on a 12-megapixel JPEG\n"
       "  --batch PATH          the fillfront-batch that --speed times\n"
       "The fill's settings: --repeats N, --reuse F, --guide F, --meld F, --meld-sweeps N,\n"
       "  --meld-levels 0|1, --gain F, --fine-texture F, --fine-from L, --lattice 0|1,\n"
       "  --lattice-levels 0|1, --min-depth N, --coarsest-hole-side N, --finest-exemplar-side N,\n"
-      "  --min-margin N\n",
+      "  --min-margin N, --rounds N, --radius N, --passes N, --vote-share F\n",
       to);
 }
 
@@ -481,6 +487,11 @@ int main(int argc, char** argv) {
     else if (a == "--meld") o.fill.meldScreen = std::stod(next());
     else if (a == "--meld-sweeps") o.fill.meldSweeps = std::stoi(next());
     else if (a == "--meld-levels") o.fill.meldEveryLevel = std::stoi(next()) != 0;
+    else if (a == "--mask-set") o.maskSet = static_cast<unsigned>(std::stoul(next()));
+    else if (a == "--rounds") o.fill.refineRounds = std::stoi(next());
+    else if (a == "--radius") o.fill.refineRadius = std::stoi(next());
+    else if (a == "--passes") o.fill.searchPasses = std::stoi(next());
+    else if (a == "--vote-share") o.fill.voteShare = std::stod(next());
     else if (a == "--peer-timeout") o.peerTimeout = std::stod(next());
     else if (a == "--sheet-rows") o.sheetRows = static_cast<std::size_t>(std::max(1, std::stoi(next())));
     else if (a == "--only") {
@@ -536,8 +547,8 @@ int main(int argc, char** argv) {
       if (std::find(o.only.begin(), o.only.end(), c.name) != o.only.end()) kept.push_back(std::move(c));
     return kept;
   };
-  if (o.freeForm && o.small) RunQuality(chosen(MakeCases(photos, true, 1)), "free-form masks, 512", o, peersFor(10));
-  if (o.freeForm && o.full) RunQuality(chosen(MakeCases(photos, false, 2)), "free-form masks, full", o, peersFor(3));
+  if (o.freeForm && o.small) RunQuality(chosen(MakeCases(photos, true, 1 + 100 * o.maskSet)), "free-form masks, 512", o, peersFor(10));
+  if (o.freeForm && o.full) RunQuality(chosen(MakeCases(photos, false, 2 + 100 * o.maskSet)), "free-form masks, full", o, peersFor(3));
   if (o.structure) {
     // Holes across structure: composed patterns, then each photograph's
     // straightest strong edge.
