@@ -12,6 +12,12 @@ namespace {
 
 constexpr int kChannels = 3;
 
+// A difference between the two guides of a pair, per channel, beyond
+// which they are taken to disagree.  Chosen on the benchmark's free-form
+// masks at 512 (8, 12, 16, 32 and 64 tried): below it the meld began to
+// take texture out, above it the blobs came back.
+constexpr float kGuidesDisagree = 16;
+
 int Channel(TColor c, int k) { return k == 0 ? RedOf(c) : k == 1 ? GreenOf(c) : BlueOf(c); }
 
 // The melding's linear system over the hole's pixels: per pixel its four
@@ -66,8 +72,9 @@ double ResolveMelded(FillLevel& level, const VoteTally& tally, const MeldOptions
 
   // The guides: between hole pixel p and its neighbour q, what the
   // picture holds between p's source and the pixel beside it, and between
-  // q's source and the pixel beside that, averaged where both are known;
-  // where neither is, the nearest vote's own difference.
+  // q's source and the pixel beside that, averaged where both are known
+  // and agree, the one nearer to the vote where they disagree; where
+  // neither is known, the nearest vote's own difference.
   MeldSystem s;
   const std::size_t count = tally.pixel.size();
   s.neighbour.resize(count);
@@ -92,12 +99,28 @@ double ResolveMelded(FillLevel& level, const VoteTally& tally, const MeldOptions
       const std::int32_t n = numberAt(nx, ny);
       s.neighbour[k][static_cast<std::size_t>(d)] = n;
       if (n == -2) continue;
+      // What the nearest vote itself holds from p to q.
+      const TColor other = n >= 0 ? valueOf(static_cast<std::size_t>(n)) : level.colours[level.Index(nx, ny)];
+      float shown[kChannels];
+      for (int c = 0; c < kChannels; ++c) shown[c] = static_cast<float>(Channel(other, c) - Channel(own, c));
       float guide[kChannels] = {0, 0, 0};
       int guides = 0;
-      // What the picture holds from pixel a to pixel b.
+      // What the picture holds from pixel a to pixel b.  Where the two
+      // guides disagree (one source lies at an edge that the other has
+      // not, a pixel aside), their mean would put half an edge where the
+      // vote shows none, and the solve would spread it into a blob of a
+      // colour of neither side: the guide nearer to what the vote shows
+      // is taken alone.
       const auto addGuide = [&](std::size_t a, std::size_t b) {
-        for (int c = 0; c < kChannels; ++c)
-          guide[c] += static_cast<float>(Channel(level.colours[b], c) - Channel(level.colours[a], c));
+        for (int c = 0; c < kChannels; ++c) {
+          const float g = static_cast<float>(Channel(level.colours[b], c) - Channel(level.colours[a], c));
+          if (guides == 1 && std::abs(g - guide[c]) > kGuidesDisagree) {
+            if (std::abs(g - shown[c]) < std::abs(guide[c] - shown[c])) guide[c] = g;
+            guide[c] *= 2;  // halved with the mean below
+          } else {
+            guide[c] += g;
+          }
+        }
         ++guides;
       };
       // p's source and the pixel beside it.
@@ -107,10 +130,8 @@ double ResolveMelded(FillLevel& level, const VoteTally& tally, const MeldOptions
       const std::int32_t qfrom = n >= 0 ? tally.nearest[static_cast<std::size_t>(n)] : -1;
       if (qfrom >= 0 && known(qfrom % w - kDx[d], qfrom / w - kDy[d]))
         addGuide(level.Index(qfrom % w - kDx[d], qfrom / w - kDy[d]), static_cast<std::size_t>(qfrom));
-      const TColor other = n >= 0 ? valueOf(static_cast<std::size_t>(n)) : level.colours[level.Index(nx, ny)];
       for (int c = 0; c < kChannels; ++c) {
-        const float g = guides > 0 ? guide[c] / static_cast<float>(guides)
-                                   : static_cast<float>(Channel(other, c) - Channel(own, c));
+        const float g = guides > 0 ? guide[c] / static_cast<float>(guides) : shown[c];
         // For a known neighbour: the value the pixel should have.
         s.pull[k][static_cast<std::size_t>(4 * c + d)] =
             n >= 0 ? g : static_cast<float>(Channel(other, c)) - g;

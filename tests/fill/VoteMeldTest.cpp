@@ -92,6 +92,34 @@ TEST(VoteMeld, SourcesThatJoinUpAreLeftAsTheyAre) {
   EXPECT_EQ(melded.level.texture, plain.level.texture);
 }
 
+// One source a pixel aside from another, at an edge that the other has
+// not: green on the left of column 40, red from it on.  Every pixel of a
+// hole in the green (columns 10..29 of rows 10..19) takes the green pixel
+// ten rows up, but column 20 takes the green pixel beside the edge
+// (column 39); a second hole in the red (columns 44..55) takes red from
+// above, so that red is among the vote's values.  The vote shows green
+// throughout the first hole, and so does the meld: the red beside column
+// 39's source is no guide between columns 20 and 21, where the other
+// source shows none (their mean put half of the edge there, a red-brown
+// blob to the right of column 20).
+TEST(VoteMeld, AnEdgeBesideOneSourceOnlyPutsNoBlob) {
+  const TColor green = RGB(90, 150, 70), red = RGB(200, 30, 20);
+  const Bitmap picture = Painted(60, 30, [&](int x, int) { return x < 40 ? green : red; });
+  Mask hole(60, 30);
+  hole.Add(Rect{10, 10, 30, 20});
+  hole.Add(Rect{44, 10, 56, 20});
+  const auto source = [](int x, int y) { return Point{x == 20 ? 39 : x, y - 10}; };
+  Chosen melded = WithSources(picture, hole, source);
+  RowWorkers workers(2);
+  ResolveMelded(melded.level, melded.tally, MeldOptions{}, workers);
+  for (int y = 10; y < 20; ++y)
+    for (int x = 10; x < 30; ++x) {
+      const TColor c = melded.level.colours[melded.level.Index(x, y)];
+      EXPECT_NEAR(RedOf(c), 90, 2) << x << "," << y;
+      EXPECT_NEAR(GreenOf(c), 150, 2) << x << "," << y;
+    }
+}
+
 // The melded values never leave the range of the values the vote took
 // from the picture, whatever the guides add up to; known pixels stay; one
 // thread or several give the same values.
