@@ -18,6 +18,15 @@ constexpr int kChannels = 3;
 // take texture out, above it the blobs came back.
 constexpr float kGuidesDisagree = 16;
 
+// How far from a hole pixel, in the level's pixels, the values that bound
+// its melded values lie, and by how much it may pass them.  Chosen on the
+// benchmark's free-form masks at 512 (reaches of 6, 8 and 12 pixels and
+// margins of 4 and 8 levels tried, all within 0.002 of the edge F1 and
+// 0.003 of the texture): the garden's glow was gone at 8, and faint still
+// at a reach of 16.
+constexpr int kNearReach = 8;
+constexpr float kNearMargin = 8;
+
 int Channel(TColor c, int k) { return k == 0 ? RedOf(c) : k == 1 ? GreenOf(c) : BlueOf(c); }
 
 // The melding's linear system over the hole's pixels: per pixel its four
@@ -185,14 +194,82 @@ double ResolveMelded(FillLevel& level, const VoteTally& tally, const MeldOptions
       const TColor own = valueOf(k);
       for (int c = 0; c < kChannels; ++c) widen(c, static_cast<float>(Channel(own, c)));
     }
-  // Every hole pixel takes its melded values, rounded, within that range;
-  // its texture feature from its source.
+  // Nor far beyond the values near it: where a guide's edge is sharper
+  // than the vote's (sources from an edge in focus, a blurred edge in the
+  // hole), the solve puts the difference beside it, a glow of a colour
+  // brighter than any around.  A seam's fade stays within the values on
+  // its two sides.  The range of the values the hole stays near (the
+  // vote's, or the anchor's) and of the known pixels within kNearReach of
+  // each hole pixel, widened by kNearMargin: rows first, then columns at
+  // the hole's pixels.
+  const int ex0 = std::max(0, bx0 - kNearReach), ey0 = std::max(0, by0 - kNearReach);
+  const int ex1 = std::min(w - 1, bx1 + kNearReach), ey1 = std::min(h - 1, by1 + kNearReach);
+  const int ew = ex1 - ex0 + 1;
+  // Per pixel of the box grown by the reach: the least and the most of
+  // each channel along its row within reach.
+  // Only where a hole pixel's column reads it: its own within reach
+  // above and below (a large box may hold a thin stroke).
+  const std::size_t grown = static_cast<std::size_t>(ew) * (ey1 - ey0 + 1);
+  std::vector<std::array<std::uint8_t, 2 * kChannels>> along(grown);
+  std::vector<std::uint8_t> read(grown, 0);
+  for (std::size_t k = 0; k < count; ++k) {
+    const int x = static_cast<int>(tally.pixel[k] % w), y = static_cast<int>(tally.pixel[k] / w);
+    for (int yy = std::max(ey0, y - kNearReach); yy <= std::min(ey1, y + kNearReach); ++yy)
+      read[static_cast<std::size_t>(yy - ey0) * ew + (x - ex0)] = 1;
+  }
+  const auto referenceAt = [&](int x, int y, int c) {
+    const std::int32_t n = numberAt(x, y);
+    return n < 0 ? Channel(level.colours[level.Index(x, y)], c)
+                 : static_cast<int>(std::lround(s.target[static_cast<std::size_t>(n)][static_cast<std::size_t>(c)]));
+  };
+  workers.Reduce<int>(
+      ey0, ey1 + 1, 0,
+      [&](int y, int&, std::vector<float>&) {
+        const std::uint8_t* wanted = read.data() + static_cast<std::size_t>(y - ey0) * ew;
+        if (std::find(wanted, wanted + ew, 1) == wanted + ew) return;
+        std::vector<std::array<int, kChannels>> row(static_cast<std::size_t>(ew));
+        for (int x = ex0; x <= ex1; ++x)
+          for (int c = 0; c < kChannels; ++c)
+            row[static_cast<std::size_t>(x - ex0)][static_cast<std::size_t>(c)] = referenceAt(x, y, c);
+        for (int x = 0; x < ew; ++x) {
+          if (!wanted[x]) continue;
+          std::array<std::uint8_t, 2 * kChannels>& a = along[static_cast<std::size_t>(y - ey0) * ew + x];
+          for (int c = 0; c < kChannels; ++c) {
+            int least = 255, most = 0;
+            for (int xx = std::max(0, x - kNearReach); xx <= std::min(ew - 1, x + kNearReach); ++xx) {
+              const int v = row[static_cast<std::size_t>(xx)][static_cast<std::size_t>(c)];
+              least = std::min(least, v);
+              most = std::max(most, v);
+            }
+            a[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(least);
+            a[static_cast<std::size_t>(kChannels + c)] = static_cast<std::uint8_t>(most);
+          }
+        }
+      },
+      [](int, int) { return 0; });
+  const auto nearRange = [&](std::size_t k, float* least, float* most) {
+    const int x = static_cast<int>(tally.pixel[k] % w), y = static_cast<int>(tally.pixel[k] / w);
+    for (int c = 0; c < kChannels; ++c) least[c] = 255, most[c] = 0;
+    for (int yy = std::max(ey0, y - kNearReach); yy <= std::min(ey1, y + kNearReach); ++yy) {
+      const std::array<std::uint8_t, 2 * kChannels>& a = along[static_cast<std::size_t>(yy - ey0) * ew + (x - ex0)];
+      for (int c = 0; c < kChannels; ++c) {
+        least[c] = std::min(least[c], static_cast<float>(a[static_cast<std::size_t>(c)]));
+        most[c] = std::max(most[c], static_cast<float>(a[static_cast<std::size_t>(kChannels + c)]));
+      }
+    }
+    for (int c = 0; c < kChannels; ++c) least[c] -= kNearMargin, most[c] += kNearMargin;
+  };
+  // Every hole pixel takes its melded values, rounded, within both
+  // ranges; its texture feature from its source.
   return ApplyTallied(level, tally, workers, [&](std::size_t k, TColor& colour, std::uint8_t& texture) {
+    float least[kChannels], most[kChannels];
+    nearRange(k, least, most);
     int v[kChannels];
-    for (int c = 0; c < kChannels; ++c)
-      v[c] = static_cast<int>(std::lround(std::clamp(u[k][static_cast<std::size_t>(c)],
-                                                     low[static_cast<std::size_t>(c)],
-                                                     high[static_cast<std::size_t>(c)])));
+    for (int c = 0; c < kChannels; ++c) {
+      const float lo = std::max(low[static_cast<std::size_t>(c)], least[c]);
+      const float hi = std::max(lo, std::min(high[static_cast<std::size_t>(c)], most[c]));
+      v[c] = static_cast<int>(std::lround(std::clamp(u[k][static_cast<std::size_t>(c)], lo, hi)));
+    }
     colour = RGB(v[0], v[1], v[2]);
     if (tally.nearest[k] >= 0) texture = level.texture[static_cast<std::size_t>(tally.nearest[k])];
   });

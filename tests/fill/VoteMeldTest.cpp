@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -117,6 +119,41 @@ TEST(VoteMeld, AnEdgeBesideOneSourceOnlyPutsNoBlob) {
       const TColor c = melded.level.colours[melded.level.Index(x, y)];
       EXPECT_NEAR(RedOf(c), 90, 2) << x << "," << y;
       EXPECT_NEAR(GreenOf(c), 150, 2) << x << "," << y;
+    }
+}
+
+// A sharp edge where the sources are, a blurred one where the hole is:
+// green left of column 20 and red from it on; from column 40 a ramp from
+// green at 50 to red at 70.  A hole in the ramp (columns 56..61) takes
+// the green beside the sharp edge (column 19), a second hole in the red
+// takes red and, in its top rows, a light green from above (so both are
+// among the vote's values, and the hole's range of values holds them).  At the hole's right
+// border the guide says the whole of the sharp edge lies between the
+// hole and the known ramp beside it, of which only part is there: the
+// solve put the rest into the hole, a green brighter than any around it
+// (a glow).  Melded, the hole stays within the values near it: no more
+// green, nor less red, than the green's, but for the margin.
+TEST(VoteMeld, ASharperGuideThanTheVotePutsNoGlowBesideIt) {
+  const TColor green = RGB(90, 150, 70), red = RGB(200, 30, 20);
+  const Bitmap picture = Painted(80, 20, [&](int x, int y) {
+    if (x >= 24 && x < 36 && y < 3) return RGB(120, 230, 110);
+    if (x < 40) return x < 20 ? green : red;
+    const double t = std::clamp((x - 50) / 20.0, 0.0, 1.0);
+    return RGB(static_cast<int>(std::lround(90 + 110 * t)), static_cast<int>(std::lround(150 - 120 * t)),
+               static_cast<int>(std::lround(70 - 50 * t)));
+  });
+  Mask hole(80, 20);
+  hole.Add(Rect{56, 5, 62, 15});
+  hole.Add(Rect{24, 5, 36, 15});
+  const auto source = [](int x, int y) { return Point{x < 40 ? x : 19, y < 10 ? y - 5 : y + 5}; };
+  Chosen melded = WithSources(picture, hole, source);
+  RowWorkers workers(2);
+  ResolveMelded(melded.level, melded.tally, MeldOptions{}, workers);
+  for (int y = 5; y < 15; ++y)
+    for (int x = 56; x < 62; ++x) {
+      const TColor c = melded.level.colours[melded.level.Index(x, y)];
+      EXPECT_LE(GreenOf(c), 150 + 8) << x << "," << y;
+      EXPECT_GE(RedOf(c), 90 - 8) << x << "," << y;
     }
 }
 
