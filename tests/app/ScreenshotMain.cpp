@@ -16,14 +16,22 @@
 // opens a photograph, outlines the points (the picture's pixels) with the
 // mouse, removes and fills, and takes the whole screen: the main window at
 // the top-left, the filled window beside it on the hole.
+//
+//   app_screenshot --progress MS PICTURE.bmp OUTPUT.png X,Y X,Y ...
+//
+// does the same but takes the filled window alone, 900 x 680, while the
+// fill runs, MS milliseconds after it first shows its level and share done.
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,7 +77,26 @@ void DrawOutline(TForm1& form, const std::vector<QPoint>& outline) {
   QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(outline.front()));
 }
 
-int PhotoScreenshot(int argc, char** argv) {
+// The main window where it opened, the filled window over its right part
+// on the hole.
+void PlaceWindows(TForm1& form) {
+  const QRect screen = form.screen()->geometry();
+  form.move(0, 0);
+  FilledWindow& filled = form.GetFilledWindow();
+  filled.setGeometry(screen.width() * 45 / 100, screen.height() / 10, screen.width() * 53 / 100,
+                     screen.height() * 85 / 100);
+  filled.ShowArea(form.GetWorkspace().removed ? form.GetWorkspace().removed->holeBox
+                                              : fillfront::Rect{});
+}
+
+QPixmap Screen(TForm1& form) {
+  return QGuiApplication::platformName() == QStringLiteral("xcb") ? form.screen()->grabWindow(0)
+                                                                  : form.GetFilledWindow().grab();
+}
+
+// progressMs < 0: the screen once filled; otherwise that long after the
+// fill first shows its progress.
+int PhotoScreenshot(int argc, char** argv, int progressMs) {
   if (argc < 6) {
     std::fprintf(stderr, "usage: %s --photo PICTURE.bmp OUTPUT.png X,Y X,Y X,Y ...\n", argv[0]);
     return 64;
@@ -97,25 +124,40 @@ int PhotoScreenshot(int argc, char** argv) {
   QCoreApplication::processEvents();
   DrawOutline(form, outline);
   form.ui.N1->trigger();
+  // The fill lets the window handle its events while it runs, timers
+  // included.
+  QElapsedTimer sinceShown;
+  bool savedWhileFilling = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!form.GetFilledWindow().ProgressShown()) return;
+    FilledWindow& filled = form.GetFilledWindow();
+    if (!sinceShown.isValid()) {
+      // The filled window alone, on the hole.
+      filled.resize(900, 680);
+      filled.ShowArea(form.GetWorkspace().removed ? form.GetWorkspace().removed->holeBox
+                                                  : fillfront::Rect{});
+      sinceShown.start();
+    }
+    if (sinceShown.elapsed() < progressMs) return;
+    watch.stop();
+    savedWhileFilling = Save(filled.grab(), QString::fromLocal8Bit(argv[3]));
+  });
+  if (progressMs >= 0) watch.start(10);
   form.ui.N6->trigger();
+  watch.stop();
   if (dialogs.boxes.size() != 1 || dialogs.boxes[0].text != QStringLiteral("填補完成")) {
     std::fprintf(stderr, "the fill did not say 填補完成\n");
     return 1;
   }
-  // The main window where it opened, the filled window over its right
-  // part, opened anew on the hole.
-  const QRect screen = form.screen()->geometry();
-  form.move(0, 0);
-  FilledWindow& filled = form.GetFilledWindow();
-  filled.setGeometry(screen.width() * 45 / 100, screen.height() / 10, screen.width() * 53 / 100,
-                     screen.height() * 85 / 100);
-  filled.ShowArea(form.GetWorkspace().removed ? form.GetWorkspace().removed->holeBox
-                                              : fillfront::Rect{});
+  if (progressMs >= 0) {
+    if (!savedWhileFilling) std::fprintf(stderr, "the fill ended before it could be pictured\n");
+    return savedWhileFilling ? 0 : 1;
+  }
+  // Opened anew on the hole.
+  PlaceWindows(form);
   for (int i = 0; i < 10; ++i) QTest::qWait(50);
-  const QPixmap shot = QGuiApplication::platformName() == QStringLiteral("xcb")
-                           ? form.screen()->grabWindow(0)
-                           : filled.grab();
-  return Save(shot, QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+  return Save(Screen(form), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
 }
 
 }  // namespace
@@ -124,7 +166,13 @@ int main(int argc, char** argv) {
   FillfrontApplication app(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "--photo") {
     InstallFontSubstitutes();
-    return PhotoScreenshot(argc, argv);
+    return PhotoScreenshot(argc, argv, -1);
+  }
+  if (argc >= 3 && std::string(argv[1]) == "--progress") {
+    InstallFontSubstitutes();
+    const int ms = std::max(0, std::atoi(argv[2]));
+    // The rest as --photo takes them.
+    return PhotoScreenshot(argc - 1, argv + 1, ms);
   }
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s PICTURE.bmp OUTPUT_DIR\n", argv[0]);
