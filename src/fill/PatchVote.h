@@ -93,7 +93,10 @@ struct MeldOptions {
 // (a screened Poisson problem, solved by over-relaxed Gauss-Seidel, red
 // and black, with the known pixels fixed; after Darabi et al., "Image
 // melding", 2012).  Seams fade into smooth colour changes, and texture
-// and edges, being differences, stay.  Returns Resolve's change.
+// and edges, being differences, stay.  Where the two sources' differences
+// disagree, the one nearer to the vote's own is taken; no value goes far
+// beyond the vote's values and the known pixels near it (VoteMeld.cpp).
+// Returns Resolve's change.
 double ResolveMelded(FillLevel& level, const VoteTally& tally, const MeldOptions& options,
                      RowWorkers& workers);
 
