@@ -9,6 +9,7 @@
 //
 //   inpaint_bench [--photos DIR] [--sizes 512,full] [--sets free,structure]
 //                 [--only NAME,...] [--no-peers] [--resynth] [--peer-timeout S]
+//                 [--mask-set N] [--mask-sets N] [--tuned NAME,...]
 //                 [--picture SHEET.png] [--sheet-rows N] [--work DIR] [--speed]
 //                 [--keep-fills (fillfront's result as WORK/SET/CASE/fillfront.png, truth.png beside it)]
 //                 [--batch PATH (the fillfront-batch that --speed times)]
@@ -67,6 +68,10 @@ struct Options {
   std::size_t sheetRows = 6;
   bool keepFills = false;  // fillfront's filled pictures into the work folder
   unsigned maskSet = 0;    // 0: the free-form masks reported; others: more of them
+  unsigned maskSets = 1;   // how many sets of free-form masks, from maskSet on
+  // The photographs a change was tuned on: the means are then also given
+  // over these and over the others.
+  std::vector<std::string> tuned;
   std::string batch = FILLFRONT_BATCH;
   FillOptions fill;  // the fill's options, to try others
 };
@@ -197,6 +202,10 @@ Bitmap ShownPart(const Bitmap& b, const HoleMask& hole, bool whole, int side) {
   return Crop(b, x0, y0, std::min(side, b.Width()), std::min(side, b.Height()));
 }
 
+// The photograph or composed picture a case was cut from: its name
+// without the mask set's suffix.
+std::string PictureOf(const std::string& name) { return name.substr(0, name.find('#')); }
+
 void RunQuality(const std::vector<MaskCase>& cases, const std::string& set, const Options& o,
                 const std::vector<Peer>& peers) {
   std::map<std::string, std::vector<Result>> results;
@@ -266,28 +275,35 @@ void RunQuality(const std::vector<MaskCase>& cases, const std::string& set, cons
   std::vector<bool> common(cases.size(), true);
   for (const auto& [m, rs] : results)
     for (std::size_t i = 0; i < rs.size(); ++i) common[i] = common[i] && rs[i].ok;
+  // Which of the cases were tuned on: 0 not, 1 so; every case counts for
+  // the plain means (-1).
+  const auto isTuned = [&](std::size_t i) {
+    return std::find(o.tuned.begin(), o.tuned.end(), PictureOf(cases[i].name)) != o.tuned.end() ? 1 : 0;
+  };
   for (const bool onlyCommon : {false, true}) {
     std::printf("\n| method (%s, %s) | cases | PSNR mean (dB) | texture mean | centre texture mean | edge F1 mean | time median (s) |\n"
                 "|---|---|---|---|---|---|---|\n",
                 set.c_str(), onlyCommon ? "the cases all filled" : "every case it filled");
-    for (const std::string& m : methods) {
-      const auto& rs = results[m];
-      Result sum;
-      std::vector<double> times;
-      int n = 0;
-      for (std::size_t i = 0; i < rs.size(); ++i)
-        if (rs[i].ok && (!onlyCommon || common[i])) {
-          sum.psnr += rs[i].psnr, sum.texture += rs[i].texture, sum.centre += rs[i].centre;
-          sum.edges += rs[i].edges, times.push_back(rs[i].seconds), ++n;
+    for (const std::string& m : methods)
+      for (const int part : o.tuned.empty() || onlyCommon ? std::vector<int>{-1} : std::vector<int>{-1, 1, 0}) {
+        const auto& rs = results[m];
+        const std::string label = part < 0 ? m : m + (part ? " (tuned on)" : " (not tuned on)");
+        Result sum;
+        std::vector<double> times;
+        int n = 0;
+        for (std::size_t i = 0; i < rs.size(); ++i)
+          if (rs[i].ok && (!onlyCommon || common[i]) && (part < 0 || isTuned(i) == part)) {
+            sum.psnr += rs[i].psnr, sum.texture += rs[i].texture, sum.centre += rs[i].centre;
+            sum.edges += rs[i].edges, times.push_back(rs[i].seconds), ++n;
+          }
+        std::sort(times.begin(), times.end());
+        if (n == 0) {
+          std::printf("| %s | 0 | | | | | |\n", label.c_str());
+          continue;
         }
-      std::sort(times.begin(), times.end());
-      if (n == 0) {
-        std::printf("| %s | 0 | | | | | |\n", m.c_str());
-        continue;
+        std::printf("| %s | %d | %.2f | %.2f | %.2f | %.3f | %.3f |\n", label.c_str(), n, sum.psnr / n,
+                    sum.texture / n, sum.centre / n, sum.edges / n, times[times.size() / 2]);
       }
-      std::printf("| %s | %d | %.2f | %.2f | %.2f | %.3f | %.3f |\n", m.c_str(), n, sum.psnr / n,
-                  sum.texture / n, sum.centre / n, sum.edges / n, times[times.size() / 2]);
-    }
   }
   if (!o.picture.empty()) {
     std::vector<std::string> labels = {"hole"};
@@ -438,6 +454,10 @@ void PrintUsage(std::FILE* to) {
       "  --mask-set N          another set of free-form masks (0, the default: the\n"
       "                        set the README reports), to judge a change on masks\n"
       "                        it was not tuned on\n"
+      "  --mask-sets N         N sets from that one on, their cases named NAME#SET,\n"
+      "                        the means over all of them\n"
+      "  --tuned NAME,...      the photographs a change was tuned on: every mean is\n"
+      "                        also given over these and over the others\n"
       "  --speed               time fillfront-batch --inpaint on a 12-megapixel JPEG\n"
       "  --batch PATH          the fillfront-batch that --speed times\n"
       "The fill's settings: --repeats N, --reuse F, --guide F, --meld F, --meld-sweeps N,\n"
@@ -488,6 +508,15 @@ int main(int argc, char** argv) {
     else if (a == "--meld-sweeps") o.fill.meldSweeps = std::stoi(next());
     else if (a == "--meld-levels") o.fill.meldEveryLevel = std::stoi(next()) != 0;
     else if (a == "--mask-set") o.maskSet = static_cast<unsigned>(std::stoul(next()));
+    else if (a == "--mask-sets") o.maskSets = static_cast<unsigned>(std::max(1ul, std::stoul(next())));
+    else if (a == "--tuned") {
+      const std::string list = next();
+      for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        if (comma > at) o.tuned.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+      }
+    }
     else if (a == "--rounds") o.fill.refineRounds = std::stoi(next());
     else if (a == "--radius") o.fill.refineRadius = std::stoi(next());
     else if (a == "--passes") o.fill.searchPasses = std::stoi(next());
@@ -547,8 +576,19 @@ int main(int argc, char** argv) {
       if (std::find(o.only.begin(), o.only.end(), c.name) != o.only.end()) kept.push_back(std::move(c));
     return kept;
   };
-  if (o.freeForm && o.small) RunQuality(chosen(MakeCases(photos, true, 1 + 100 * o.maskSet)), "free-form masks, 512", o, peersFor(10));
-  if (o.freeForm && o.full) RunQuality(chosen(MakeCases(photos, false, 2 + 100 * o.maskSet)), "free-form masks, full", o, peersFor(3));
+  // One set of masks, or several one after another, each case named by
+  // its photograph and set ("Garden#3").
+  const auto freeCases = [&](bool small) {
+    std::vector<MaskCase> all;
+    for (unsigned k = o.maskSet; k < o.maskSet + std::max(1u, o.maskSets); ++k)
+      for (MaskCase& c : chosen(MakeCases(photos, small, (small ? 1 : 2) + 100 * k))) {
+        if (o.maskSets > 1) c.name.append(1, '#').append(std::to_string(k));
+        all.push_back(std::move(c));
+      }
+    return all;
+  };
+  if (o.freeForm && o.small) RunQuality(freeCases(true), "free-form masks, 512", o, peersFor(10));
+  if (o.freeForm && o.full) RunQuality(freeCases(false), "free-form masks, full", o, peersFor(3));
   if (o.structure) {
     // Holes across structure: composed patterns, then each photograph's
     // straightest strong edge.
