@@ -463,7 +463,8 @@ void PrintUsage(std::FILE* to) {
       "The fill's settings: --repeats N, --reuse F, --guide F, --meld F, --meld-sweeps N,\n"
       "  --meld-levels 0|1, --gain F, --fine-texture F, --fine-from L, --lattice 0|1,\n"
       "  --lattice-levels 0|1, --min-depth N, --coarsest-hole-side N, --finest-exemplar-side N,\n"
-      "  --min-margin N, --rounds N, --radius N, --passes N, --vote-share F\n",
+      "  --min-margin N, --rounds N, --radius N, --passes N, --vote-share F, --blend N,\n"
+      "  --data-floor F, --search-radius N\n",
       to);
 }
 
@@ -517,6 +518,9 @@ int main(int argc, char** argv) {
         at = comma + 1;
       }
     }
+    else if (a == "--blend") o.fill.blend = std::stoi(next());
+    else if (a == "--data-floor") o.fill.dataFloor = std::stod(next());
+    else if (a == "--search-radius") o.fill.searchRadius = std::stoi(next());
     else if (a == "--rounds") o.fill.refineRounds = std::stoi(next());
     else if (a == "--radius") o.fill.refineRadius = std::stoi(next());
     else if (a == "--passes") o.fill.searchPasses = std::stoi(next());
