@@ -202,6 +202,17 @@ Bitmap ShownPart(const Bitmap& b, const HoleMask& hole, bool whole, int side) {
   return Crop(b, x0, y0, std::min(side, b.Width()), std::min(side, b.Height()));
 }
 
+// The names of a comma-separated list, empty ones left out.
+std::vector<std::string> SplitCommas(const std::string& list) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at <= list.size();) {
+    const std::size_t comma = std::min(list.find(',', at), list.size());
+    if (comma > at) names.push_back(list.substr(at, comma - at));
+    at = comma + 1;
+  }
+  return names;
+}
+
 // The photograph or composed picture a case was cut from: its name
 // without the mask set's suffix.
 std::string PictureOf(const std::string& name) { return name.substr(0, name.find('#')); }
@@ -511,12 +522,7 @@ int main(int argc, char** argv) {
     else if (a == "--mask-set") o.maskSet = static_cast<unsigned>(std::stoul(next()));
     else if (a == "--mask-sets") o.maskSets = static_cast<unsigned>(std::max(1ul, std::stoul(next())));
     else if (a == "--tuned") {
-      const std::string list = next();
-      for (std::size_t at = 0; at <= list.size();) {
-        const std::size_t comma = std::min(list.find(',', at), list.size());
-        if (comma > at) o.tuned.push_back(list.substr(at, comma - at));
-        at = comma + 1;
-      }
+      for (std::string& n : SplitCommas(next())) o.tuned.push_back(std::move(n));
     }
     else if (a == "--blend") o.fill.blend = std::stoi(next());
     else if (a == "--data-floor") o.fill.dataFloor = std::stod(next());
@@ -528,12 +534,7 @@ int main(int argc, char** argv) {
     else if (a == "--peer-timeout") o.peerTimeout = std::stod(next());
     else if (a == "--sheet-rows") o.sheetRows = static_cast<std::size_t>(std::max(1, std::stoi(next())));
     else if (a == "--only") {
-      std::string list = next();
-      for (std::size_t at = 0; at <= list.size();) {
-        const std::size_t comma = std::min(list.find(',', at), list.size());
-        if (comma > at) o.only.push_back(list.substr(at, comma - at));
-        at = comma + 1;
-      }
+      for (std::string& n : SplitCommas(next())) o.only.push_back(std::move(n));
     } else if (a == "--sets") {
       const std::string s = next();
       o.freeForm = s.find("free") != std::string::npos;
@@ -584,7 +585,7 @@ int main(int argc, char** argv) {
   // its photograph and set ("Garden#3").
   const auto freeCases = [&](bool small) {
     std::vector<MaskCase> all;
-    for (unsigned k = o.maskSet; k < o.maskSet + std::max(1u, o.maskSets); ++k)
+    for (unsigned k = o.maskSet; k < o.maskSet + o.maskSets; ++k)
       for (MaskCase& c : chosen(MakeCases(photos, small, (small ? 1 : 2) + 100 * k))) {
         if (o.maskSets > 1) c.name.append(1, '#').append(std::to_string(k));
         all.push_back(std::move(c));

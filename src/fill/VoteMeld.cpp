@@ -206,9 +206,9 @@ double ResolveMelded(FillLevel& level, const VoteTally& tally, const MeldOptions
   const int ex1 = std::min(w - 1, bx1 + kNearReach), ey1 = std::min(h - 1, by1 + kNearReach);
   const int ew = ex1 - ex0 + 1;
   // Per pixel of the box grown by the reach: the least and the most of
-  // each channel along its row within reach.
-  // Only where a hole pixel's column reads it: its own within reach
-  // above and below (a large box may hold a thin stroke).
+  // each channel along its row within reach, only where a hole pixel's
+  // column reads it (its own within reach above and below: a large box
+  // may hold a thin stroke).
   const std::size_t grown = static_cast<std::size_t>(ew) * (ey1 - ey0 + 1);
   std::vector<std::array<std::uint8_t, 2 * kChannels>> along(grown);
   std::vector<std::uint8_t> read(grown, 0);
@@ -217,10 +217,16 @@ double ResolveMelded(FillLevel& level, const VoteTally& tally, const MeldOptions
     for (int yy = std::max(ey0, y - kNearReach); yy <= std::min(ey1, y + kNearReach); ++yy)
       read[static_cast<std::size_t>(yy - ey0) * ew + (x - ex0)] = 1;
   }
-  const auto referenceAt = [&](int x, int y, int c) {
+  // The value a pixel bounds its neighbours by: a known pixel's own, a
+  // hole pixel's target.
+  const auto referenceAt = [&](int x, int y) {
+    std::array<int, kChannels> v;
     const std::int32_t n = numberAt(x, y);
-    return n < 0 ? Channel(level.colours[level.Index(x, y)], c)
-                 : static_cast<int>(std::lround(s.target[static_cast<std::size_t>(n)][static_cast<std::size_t>(c)]));
+    for (int c = 0; c < kChannels; ++c)
+      v[static_cast<std::size_t>(c)] =
+          n < 0 ? Channel(level.colours[level.Index(x, y)], c)
+                : static_cast<int>(std::lround(s.target[static_cast<std::size_t>(n)][static_cast<std::size_t>(c)]));
+    return v;
   };
   workers.Reduce<int>(
       ey0, ey1 + 1, 0,
@@ -228,9 +234,7 @@ double ResolveMelded(FillLevel& level, const VoteTally& tally, const MeldOptions
         const std::uint8_t* wanted = read.data() + static_cast<std::size_t>(y - ey0) * ew;
         if (std::find(wanted, wanted + ew, 1) == wanted + ew) return;
         std::vector<std::array<int, kChannels>> row(static_cast<std::size_t>(ew));
-        for (int x = ex0; x <= ex1; ++x)
-          for (int c = 0; c < kChannels; ++c)
-            row[static_cast<std::size_t>(x - ex0)][static_cast<std::size_t>(c)] = referenceAt(x, y, c);
+        for (int x = ex0; x <= ex1; ++x) row[static_cast<std::size_t>(x - ex0)] = referenceAt(x, y);
         for (int x = 0; x < ew; ++x) {
           if (!wanted[x]) continue;
           std::array<std::uint8_t, 2 * kChannels>& a = along[static_cast<std::size_t>(y - ey0) * ew + x];

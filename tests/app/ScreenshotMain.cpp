@@ -77,21 +77,9 @@ void DrawOutline(TForm1& form, const std::vector<QPoint>& outline) {
   QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(outline.front()));
 }
 
-// The main window where it opened, the filled window over its right part
-// on the hole.
-void PlaceWindows(TForm1& form) {
-  const QRect screen = form.screen()->geometry();
-  form.move(0, 0);
-  FilledWindow& filled = form.GetFilledWindow();
-  filled.setGeometry(screen.width() * 45 / 100, screen.height() / 10, screen.width() * 53 / 100,
-                     screen.height() * 85 / 100);
-  filled.ShowArea(form.GetWorkspace().removed ? form.GetWorkspace().removed->holeBox
-                                              : fillfront::Rect{});
-}
-
-QPixmap Screen(TForm1& form) {
-  return QGuiApplication::platformName() == QStringLiteral("xcb") ? form.screen()->grabWindow(0)
-                                                                  : form.GetFilledWindow().grab();
+// The removed region's box, where the filled window opens.
+fillfront::Rect HoleBox(TForm1& form) {
+  return form.GetWorkspace().removed ? form.GetWorkspace().removed->holeBox : fillfront::Rect{};
 }
 
 // progressMs < 0: the screen once filled; otherwise that long after the
@@ -130,13 +118,12 @@ int PhotoScreenshot(int argc, char** argv, int progressMs) {
   bool savedWhileFilling = false;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (!form.GetFilledWindow().ProgressShown()) return;
     FilledWindow& filled = form.GetFilledWindow();
+    if (!filled.ProgressShown()) return;
     if (!sinceShown.isValid()) {
       // The filled window alone, on the hole.
       filled.resize(900, 680);
-      filled.ShowArea(form.GetWorkspace().removed ? form.GetWorkspace().removed->holeBox
-                                                  : fillfront::Rect{});
+      filled.ShowArea(HoleBox(form));
       sinceShown.start();
     }
     if (sinceShown.elapsed() < progressMs) return;
@@ -154,10 +141,19 @@ int PhotoScreenshot(int argc, char** argv, int progressMs) {
     if (!savedWhileFilling) std::fprintf(stderr, "the fill ended before it could be pictured\n");
     return savedWhileFilling ? 0 : 1;
   }
-  // Opened anew on the hole.
-  PlaceWindows(form);
+  // The main window where it opened, the filled window over its right
+  // part, opened anew on the hole.
+  const QRect screen = form.screen()->geometry();
+  form.move(0, 0);
+  FilledWindow& filled = form.GetFilledWindow();
+  filled.setGeometry(screen.width() * 45 / 100, screen.height() / 10, screen.width() * 53 / 100,
+                     screen.height() * 85 / 100);
+  filled.ShowArea(HoleBox(form));
   for (int i = 0; i < 10; ++i) QTest::qWait(50);
-  return Save(Screen(form), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+  const QPixmap shot = QGuiApplication::platformName() == QStringLiteral("xcb")
+                           ? form.screen()->grabWindow(0)
+                           : filled.grab();
+  return Save(shot, QString::fromLocal8Bit(argv[3])) ? 0 : 1;
 }
 
 }  // namespace
