@@ -22,7 +22,7 @@ constexpr float kGuidesDisagree = 16;
 // its melded values lie, and by how much it may pass them.  Chosen on the
 // benchmark's free-form masks at 512 (reaches of 6, 8 and 12 pixels and
 // margins of 4 and 8 levels tried, all within 0.002 of the edge F1 and
-// 0.003 of the texture): the garden's glow was gone at 8, and faint still
+// 0.003 of the texture): the garden's glow was faint at 8, and brighter
 // at a reach of 16.
 constexpr int kNearReach = 8;
 constexpr float kNearMargin = 8;
