@@ -119,16 +119,21 @@ double ResolveMelded(FillLevel& level, const VoteTally& tally, const MeldOptions
       // not, a pixel aside), their mean would put half an edge where the
       // vote shows none, and the solve would spread it into a blob of a
       // colour of neither side: the guide nearer to what the vote shows
-      // is taken alone.
+      // is taken alone, all its channels (one channel from each would
+      // make a hue that neither has).
       const auto addGuide = [&](std::size_t a, std::size_t b) {
+        float g[kChannels];
+        bool disagree = false;
+        float nearer = 0, farther = 0;  // this guide's and the first's distance to the vote
         for (int c = 0; c < kChannels; ++c) {
-          const float g = static_cast<float>(Channel(level.colours[b], c) - Channel(level.colours[a], c));
-          if (guides == 1 && std::abs(g - guide[c]) > kGuidesDisagree) {
-            if (std::abs(g - shown[c]) < std::abs(guide[c] - shown[c])) guide[c] = g;
-            guide[c] *= 2;  // halved with the mean below
-          } else {
-            guide[c] += g;
-          }
+          g[c] = static_cast<float>(Channel(level.colours[b], c) - Channel(level.colours[a], c));
+          disagree = disagree || std::abs(g[c] - guide[c]) > kGuidesDisagree;
+          nearer += std::abs(g[c] - shown[c]);
+          farther += std::abs(guide[c] - shown[c]);
+        }
+        for (int c = 0; c < kChannels; ++c) {
+          if (guides == 0 || !disagree) guide[c] += g[c];
+          else guide[c] = 2 * (nearer < farther ? g[c] : guide[c]);  // halved with the mean below
         }
         ++guides;
       };

@@ -122,6 +122,35 @@ TEST(VoteMeld, AnEdgeBesideOneSourceOnlyPutsNoBlob) {
     }
 }
 
+// Two guides that disagree are weighed whole against the vote, not
+// channel by channel.  A grey picture; the hole (columns 15..26, rows
+// 14..19, from twelve rows up) takes its left part (to column 20) from
+// column 10, beside a lighter grey at column 11 (a step of 40 in every
+// channel), and its right part from a flat red at column 45 (30 redder).  Between columns 20 and 21 the vote shows a
+// step of 30 in red alone; one guide says a grey step of 40, the other
+// nothing.  Nearer to the vote, whole, is the flat one: the seam fades
+// and red stays level across it.  Channel by channel the red of the grey
+// step came with the green and blue of the flat one, a red edge of 40
+// that neither source has, and half of the vote's step stood (13 to 17).
+TEST(VoteMeld, DisagreeingGuidesAreWeighedWhole) {
+  const TColor grey = RGB(100, 100, 100), redder = RGB(130, 100, 100);
+  const Bitmap picture = Painted(80, 30, [&](int x, int) {
+    if (x == 11) return RGB(140, 140, 140);
+    return x >= 40 ? redder : grey;
+  });
+  Mask hole(80, 30);
+  hole.Add(Rect{15, 14, 27, 20});
+  const auto source = [](int x, int y) { return Point{x <= 20 ? 10 : 45, y - 12}; };
+  Chosen melded = WithSources(picture, hole, source);
+  RowWorkers workers(2);
+  ResolveMelded(melded.level, melded.tally, MeldOptions{}, workers);
+  for (int y = 14; y < 20; ++y) {
+    const int step = RedOf(melded.level.colours[melded.level.Index(21, y)]) -
+                     RedOf(melded.level.colours[melded.level.Index(20, y)]);
+    EXPECT_LE(std::abs(step), 2) << y;
+  }
+}
+
 // A sharp edge where the sources are, a blurred one where the hole is:
 // green left of column 20 and red from it on; from column 40 a ramp from
 // green at 50 to red at 70.  A hole in the ramp (columns 56..61) takes
