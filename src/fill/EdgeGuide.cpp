@@ -12,6 +12,13 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kAngleBins = 360;
 // A line's votes lie within this many angle bins of its peak.
 constexpr int kNearBins = 8;
+// Two stubs are joined where each turns from the chord between their ends
+// by at most kArcTurn degrees, one as far as the other within
+// kArcMismatch.  Chosen on the structure set (30, 20 and 15 tried): at 20
+// and above, arcs joined one grass blade to another and one leaf's vein
+// to the next.
+constexpr double kArcTurn = 15;
+constexpr double kArcMismatch = 8;
 
 struct Vote {
   double x, y;
@@ -150,6 +157,205 @@ double AngleApart(double a, double b) {
   return std::min(d, 2 * kPi - d);
 }
 
+// An edge that runs into the hole on one side only: where it meets the
+// hole, its direction into the hole, the normal to its brighter side, how
+// far its known part reaches back from there, and its mean strength.
+struct Stub {
+  double ex, ey;
+  double tx, ty;
+  double nx, ny;
+  double known;
+  double strength;
+};
+
+// The signed angle from direction a to direction b.
+double Turn(double ax, double ay, double bx, double by) {
+  return std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+}
+
+// The piece of a guide from (ax, ay) to (bx, by).
+GuideLine Piece(double ax, double ay, double bx, double by) {
+  GuideLine piece;
+  const double length = std::hypot(bx - ax, by - ay);
+  piece.px = ax;
+  piece.py = ay;
+  if (length > 0) {
+    piece.dx = (bx - ax) / length;
+    piece.dy = (by - ay) / length;
+  }
+  piece.s0 = 0;
+  piece.s1 = length;
+  return piece;
+}
+
+// The stub of the line through (mx, my) along (dx, dy) whose pixels `on`
+// lie at `along` from there (step 4 of EdgeGuide.h), unless the line meets
+// the hole between them, or at both ends, or not within reach; nor one
+// that an earlier stub already is.
+void AddStub(const FillLevel& finest, double mx, double my, double dx, double dy,
+             const std::vector<std::size_t>& on, const std::vector<double>& along,
+             const std::vector<Vote>& votes, std::vector<Stub>& stubs) {
+  const auto inHole = [&](double s) {
+    const int x = static_cast<int>(std::lround(mx + s * dx)), y = static_cast<int>(std::lround(my + s * dy));
+    return x >= 0 && y >= 0 && x < finest.width && y < finest.height && finest.hole[finest.Index(x, y)] != 0;
+  };
+  const double first = *std::min_element(along.begin(), along.end());
+  const double last = *std::max_element(along.begin(), along.end());
+  for (double s = first; s <= last; s += 0.5)
+    if (inHole(s)) return;
+  constexpr double kLook = kGuideBand + 4;
+  double forward = -1, backward = -1;
+  for (double s = 0.5; s <= kLook && forward < 0; s += 0.5)
+    if (inHole(last + s)) forward = s;
+  for (double s = 0.5; s <= kLook && backward < 0; s += 0.5)
+    if (inHole(first - s)) backward = s;
+  if ((forward < 0) == (backward < 0)) return;
+  // The side's pixels bend: a parabola across the line, fitted to them
+  // by weight, gives the edge's place and direction where it meets the
+  // hole (the line's own is their mean, half the side further out).
+  const double nx = -dy, ny = dx;
+  double m[3][4] = {};
+  for (std::size_t i = 0; i < on.size(); ++i) {
+    const Vote& v = votes[on[i]];
+    const double a = along[i], off = nx * (v.x - mx) + ny * (v.y - my);
+    const double row[3] = {1, a, a * a};
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) m[r][c] += v.strength * row[r] * row[c];
+      m[r][3] += v.strength * row[r] * off;
+    }
+  }
+  double fit[3] = {0, 0, 0};
+  {
+    // Gaussian elimination with partial pivoting; a flat fit when the
+    // pixels leave it undetermined.
+    bool solved = true;
+    for (int c = 0; c < 3 && solved; ++c) {
+      int pivot = c;
+      for (int r = c + 1; r < 3; ++r)
+        if (std::fabs(m[r][c]) > std::fabs(m[pivot][c])) pivot = r;
+      if (std::fabs(m[pivot][c]) < 1e-9 * (1 + std::fabs(m[0][0]))) solved = false;
+      if (!solved) break;
+      for (int k = 0; k < 4; ++k) std::swap(m[c][k], m[pivot][k]);
+      for (int r = 0; r < 3; ++r) {
+        if (r == c) continue;
+        const double f = m[r][c] / m[c][c];
+        for (int k = c; k < 4; ++k) m[r][k] -= f * m[c][k];
+      }
+    }
+    if (solved)
+      for (int c = 0; c < 3; ++c) fit[c] = m[c][3] / m[c][c];
+  }
+  Stub stub;
+  const double entry = forward >= 0 ? last + forward : first - backward;
+  const double off = fit[0] + fit[1] * entry + fit[2] * entry * entry;
+  const double slope = fit[1] + 2 * fit[2] * entry;
+  stub.ex = mx + entry * dx + off * nx;
+  stub.ey = my + entry * dy + off * ny;
+  const double sign = forward >= 0 ? 1 : -1, norm = std::hypot(1.0, slope);
+  stub.tx = sign * (dx + slope * nx) / norm;
+  stub.ty = sign * (dy + slope * ny) / norm;
+  // The normal to the brighter side, as the line's.
+  stub.nx = -(dy + slope * ny) / norm;
+  stub.ny = (dx + slope * nx) / norm;
+  stub.known = last - first + (forward >= 0 ? forward : backward);
+  double strength = 0;
+  for (const std::size_t k : on) strength += votes[k].strength;
+  stub.strength = strength / static_cast<double>(on.size());
+  for (const Stub& other : stubs)
+    if (std::hypot(other.ex - stub.ex, other.ey - stub.ey) < 3 &&
+        other.tx * stub.tx + other.ty * stub.ty > std::cos(5 * kPi / 180) &&
+        other.nx * stub.nx + other.ny * stub.ny > 0)
+      return;
+  stubs.push_back(stub);
+}
+
+// Pairs of stubs on two sides of the hole that one arc joins (step 4 of
+// EdgeGuide.h), drawn as short straight pieces: each arc, and each stub's
+// known part kGuideReach on.
+std::vector<GuideLine> JoinStubs(const FillLevel& finest, const std::vector<Stub>& stubs) {
+  constexpr double kDegree = kPi / 180;
+  struct Pair {
+    double cost;
+    std::size_t a, b;
+    double turn;  // from each stub's direction to the chord's
+  };
+  const auto inHole = [&](double x, double y) {
+    const int ix = static_cast<int>(std::lround(x)), iy = static_cast<int>(std::lround(y));
+    return ix >= 0 && iy >= 0 && ix < finest.width && iy < finest.height &&
+           finest.hole[finest.Index(ix, iy)] != 0;
+  };
+  // The arc from stub a's end to stub b's, leaving a at `turn` from the
+  // chord and arriving at b as far turned the same way, at u in [0, 1].
+  const auto arcAt = [](const Stub& a, const Stub& b, double turn, double u, double& x, double& y) {
+    const double cx = b.ex - a.ex, cy = b.ey - a.ey;
+    const double c = std::cos(turn), s = std::sin(turn);
+    const double t0x = c * cx + s * cy, t0y = -s * cx + c * cy;
+    const double t1x = c * cx - s * cy, t1y = s * cx + c * cy;
+    const double u2 = u * u, u3 = u2 * u;
+    const double h00 = 2 * u3 - 3 * u2 + 1, h10 = u3 - 2 * u2 + u, h01 = -2 * u3 + 3 * u2, h11 = u3 - u2;
+    x = h00 * a.ex + h10 * t0x + h01 * b.ex + h11 * t1x;
+    y = h00 * a.ey + h10 * t0y + h01 * b.ey + h11 * t1y;
+  };
+  std::vector<Pair> pairs;
+  for (std::size_t a = 0; a < stubs.size(); ++a)
+    for (std::size_t b = a + 1; b < stubs.size(); ++b) {
+      const Stub& p = stubs[a];
+      const Stub& q = stubs[b];
+      const double cx = q.ex - p.ex, cy = q.ey - p.ey;
+      const double length = std::hypot(cx, cy);
+      if (length < 4) continue;
+      // From p's direction to the chord, and from the chord to the
+      // direction the arc arrives at q in: equal for an arc, opposite
+      // for an S, which two edges out of line would make.
+      const double leave = Turn(p.tx, p.ty, cx, cy), arrive = Turn(cx, cy, -q.tx, -q.ty);
+      if (std::fabs(leave) > kArcTurn * kDegree || std::fabs(arrive) > kArcTurn * kDegree ||
+          std::fabs(leave - arrive) > kArcMismatch * kDegree)
+        continue;
+      // The same side brighter, going along; of a like strength.
+      const double sideP = p.tx * p.ny - p.ty * p.nx, sideQ = -q.tx * q.ny + q.ty * q.nx;
+      if ((sideP > 0) != (sideQ > 0)) continue;
+      if (std::max(p.strength, q.strength) > 2 * std::min(p.strength, q.strength)) continue;
+      const double turn = 0.5 * (leave + arrive);
+      // The arc lies in the hole, most of it.
+      int samples = 0, inside = 0;
+      for (double u = 0.05; u < 1; u += 0.05) {
+        double x, y;
+        arcAt(p, q, turn, u, x, y);
+        ++samples;
+        inside += inHole(x, y) ? 1 : 0;
+      }
+      if (4 * inside < 3 * samples) continue;
+      pairs.push_back({std::fabs(leave - arrive) + 0.25 * (std::fabs(leave) + std::fabs(arrive)), a, b, turn});
+    }
+  std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
+    if (x.cost != y.cost) return x.cost < y.cost;
+    return x.a != y.a ? x.a < y.a : x.b < y.b;
+  });
+  std::vector<bool> taken(stubs.size(), false);
+  std::vector<GuideLine> pieces;
+  for (const Pair& pair : pairs) {
+    if (taken[pair.a] || taken[pair.b]) continue;
+    taken[pair.a] = taken[pair.b] = true;
+    const Stub& p = stubs[pair.a];
+    const Stub& q = stubs[pair.b];
+    const double length = std::hypot(q.ex - p.ex, q.ey - p.ey);
+    const int steps = std::max(2, static_cast<int>(std::ceil(length / 3)));
+    double x0 = p.ex, y0 = p.ey;
+    for (int k = 1; k <= steps; ++k) {
+      double x1, y1;
+      arcAt(p, q, pair.turn, static_cast<double>(k) / steps, x1, y1);
+      pieces.push_back(Piece(x0, y0, x1, y1));
+      x0 = x1;
+      y0 = y1;
+    }
+    for (const Stub* stub : {&p, &q}) {
+      const double back = stub->known + kGuideReach;
+      pieces.push_back(Piece(stub->ex, stub->ey, stub->ex - back * stub->tx, stub->ey - back * stub->ty));
+    }
+  }
+  return pieces;
+}
+
 }  // namespace
 
 std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOptions& options) {
@@ -191,6 +397,7 @@ std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOption
     return accumulator[a] != accumulator[b] ? accumulator[a] > accumulator[b] : a < b;
   });
   std::vector<bool> used(votes.size(), false);
+  std::vector<Stub> stubs;
   int attempts = 0;
   for (const std::size_t at : peaks) {
     if (attempts >= 4 * options.maxLines || static_cast<int>(lines.size()) >= options.maxLines) break;
@@ -293,7 +500,10 @@ std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOption
         }
       }
     }
-    if (bestSupport < options.minSupport) continue;
+    if (bestSupport < options.minSupport) {
+      if (options.arcs) AddStub(finest, mx, my, line.dx, line.dy, on, along, votes, stubs);
+      continue;
+    }
     // How far the line's pixels reach on both sides.
     double s0 = runBegin, s1 = runEnd;
     for (const double a : along) {
@@ -315,6 +525,20 @@ std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOption
     for (const GuideLine& other : lines)
       alike += line.dx * other.dx + line.dy * other.dy >= std::cos(3 * kPi / 180) ? 1 : 0;
     if (alike < options.patternLines) kept.push_back(line);
+  }
+  if (options.arcs) {
+    // A stub beside a line kept, along it, is what is left of that line's
+    // edge further out.
+    std::vector<Stub> free;
+    for (const Stub& stub : stubs) {
+      bool beside = false;
+      for (const GuideLine& line : kept)
+        beside = beside || (std::fabs(-line.dy * (stub.ex - line.px) + line.dx * (stub.ey - line.py)) < 4 &&
+                            std::fabs(line.dx * stub.tx + line.dy * stub.ty) > std::cos(15 * kPi / 180));
+      if (!beside) free.push_back(stub);
+    }
+    const std::vector<GuideLine> arcs = JoinStubs(finest, free);
+    kept.insert(kept.end(), arcs.begin(), arcs.end());
   }
   return kept;
 }

@@ -152,6 +152,9 @@ struct FillOptions {
   // The weight of the guide plane of straight edges that cross the hole
   // (EdgeGuide.h) in every level's patch distance; 0: no guide.
   double guideGain = 1.0;
+  // The guide also joins edges that run into the hole from two sides by
+  // an arc (EdgeGuide.h's GuideOptions::arcs).
+  bool guideArcs = true;
   // Threads for the finer levels; 0: one per core.  Any number gives the
   // same bytes.
   unsigned refineThreads = 0;

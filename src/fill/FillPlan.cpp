@@ -118,8 +118,11 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
     for (int l = 1; l <= coarsest; ++l) plan.levels.push_back(Downsample(plan.levels.back()));
     if (HasExemplarSource(plan.levels.back())) {
       if (options.guideGain > 0) {
-        // Straight edges that cross the hole, drawn into every level.
-        const std::vector<GuideLine> lines = FindGuideLines(plan.levels.front());
+        // Straight and bent edges that cross the hole, drawn into every
+        // level.
+        GuideOptions guide;
+        guide.arcs = options.guideArcs;
+        const std::vector<GuideLine> lines = FindGuideLines(plan.levels.front(), guide);
         for (std::size_t l = 0; l < plan.levels.size(); ++l)
           SetGuide(plan.levels[l], lines, static_cast<int>(l), options.guideGain);
       }

@@ -118,6 +118,77 @@ INSTANTIATE_TEST_SUITE_P(
                  false}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
+// ------------------------------------------------------------ finding arcs
+
+// The signed distance of (x, y) from the circle of radius r about (cx, cy),
+// positive outside it.
+double FromCircle(double x, double y, double cx, double cy, double r) {
+  return std::hypot(x - cx, y - cy) - r;
+}
+
+struct ArcCase {
+  const char* name;
+  double radius;  // of the edge's circle, whose top passes (100, 90)
+  bool joined;    // the guide follows the edge through the hole
+};
+
+void PrintTo(const ArcCase& c, std::ostream* os) { *os << c.name; }
+
+class JoinsArcs : public ::testing::TestWithParam<ArcCase> {};
+
+// A circle's rim, dark inside, across a hole of radius 30: where it bends
+// too much for one straight line, its two sides are joined by an arc, drawn
+// on the rim, and nowhere else in the hole; an edge that bends back within
+// the hole is no arc to carry through.
+TEST_P(JoinsArcs, WhereAnEdgeBendsAcrossTheHole) {
+  const ArcCase& c = GetParam();
+  const double cx = 100, cy = 90 + c.radius;
+  const Bitmap picture = Painted(200, 160, [&](int x, int y) {
+    return Grain(x, y, FromCircle(x, y, cx, cy, c.radius) < 0 ? 60 : 180);
+  });
+  const Mask hole = Disc(200, 160, 100, 90, 30);
+  FillLevel level = LevelOf(picture, hole);
+  SetGuide(level, FindGuideLines(level), 0, 1);
+  int onRim = 0, guidedOnRim = 0, strayGuide = 0;
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 200; ++x) {
+      if (!hole(x, y)) continue;
+      const double off = std::fabs(FromCircle(x, y, cx, cy, c.radius));
+      const int g = level.guide.empty() ? 0 : level.guide[level.Index(x, y)];
+      if (off < 0.5) {
+        ++onRim;
+        guidedOnRim += g >= 128 ? 1 : 0;
+      }
+      strayGuide += off > 4 && g > 0 ? 1 : 0;
+    }
+  ASSERT_GT(onRim, 40);
+  if (c.joined) {
+    EXPECT_GE(guidedOnRim, onRim * 9 / 10) << guidedOnRim << " of " << onRim;
+  } else {
+    EXPECT_EQ(guidedOnRim, 0);
+  }
+  EXPECT_EQ(strayGuide, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rims, JoinsArcs,
+    ::testing::Values(ArcCase{"GentleBend", 250, true}, ArcCase{"LeafRim", 150, true},
+                      // Turns by 50 degrees on each side of the hole.
+                      ArcCase{"TightBend", 40, false}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// Without arcs, a bent rim gets no guide at all: no straight line fits it.
+TEST(FindGuideLines, ArcsCanBeLeftOut) {
+  const Bitmap picture = Painted(200, 160, [](int x, int y) {
+    return Grain(x, y, FromCircle(x, y, 100, 240, 150) < 0 ? 60 : 180);
+  });
+  const FillLevel level = LevelOf(picture, Disc(200, 160, 100, 90, 30));
+  GuideOptions straight;
+  straight.arcs = false;
+  EXPECT_TRUE(FindGuideLines(level, straight).empty());
+  EXPECT_FALSE(FindGuideLines(level).empty());
+}
+
 // Levels with little or nothing known around the hole: no line, and no
 // read outside the level (the sanitizer build runs these too).
 struct BareCase {
