@@ -45,8 +45,11 @@ std::optional<OffsetField> StartCoarsest(FillLevel& top, const FillOptions& opti
   }
   std::unique_ptr<Grid> grid = Grid::Build(top.width, top.height);
   PlacedPatches placed(top, coarse, report);
+  // The edges that cross the hole guide the start's search too.
+  ExemplarGuide guide;
+  if (!top.guide.empty()) guide = {top.guide.data(), options.startGuideGain};
   const FillOutcome outcome = ExemplarFill(coarse, top.hole, top.width, top.height, *grid, top.width,
-                                           top.height, record, options, placed);
+                                           top.height, record, options, placed, guide);
   if (outcome == FillOutcome::Stopped) return std::nullopt;
   if (outcome != FillOutcome::Filled) throw std::logic_error("coarsest level without a source patch");
   grid.reset();

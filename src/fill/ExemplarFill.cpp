@@ -71,6 +71,13 @@ struct TargetPixel {
   float b;
 };
 
+// One unknown pixel of the target patch in the guide plane.
+struct GuidePixel {
+  int dx;
+  int dy;
+  float g;
+};
+
 struct HeapEntry {
   double priority;
   int y;
@@ -109,15 +116,17 @@ constexpr int kPlanePadding = kBlock + 2 * kFillPatchRadius;
 #endif
 
 // The distances of the candidate centres (x0 + i, y) for i < n to the
-// target, each summed over the target's known pixels in their order.  Each
-// candidate's sum keeps that order, so the result does not depend on how
+// target, each summed over the target's known pixels in their order, then
+// (when guideCount is above 0) over the guide plane G at the target's
+// unknown pixels.  Each candidate's sum keeps that order, so the result does not depend on how
 // wide the machine's vectors are.  A block whose partial sums all exceed
 // `bound` stops early and reports infinity: sums only grow, so none of its
 // candidates could come under the bound.  `out` has room for n rounded up
 // to a whole block.
 FILLFRONT_WIDEST_VECTORS void RowDistances(
     const float* L, const float* A, const float* B, int stride, const TargetPixel* target,
-    int targetCount, int x0, int y, int n, float bound, float* out) {
+    int targetCount, const float* G, const GuidePixel* guide, int guideCount, int x0, int y,
+    int n, float bound, float* out) {
   constexpr int kCheckEvery = 8;
   for (int i0 = 0; i0 < n; i0 += kBlock) {
     Lanes first = {}, second = {};
@@ -153,6 +162,17 @@ FILLFRONT_WIDEST_VECTORS void RowDistances(
       std::fill(out + i0, out + i0 + kBlock, std::numeric_limits<float>::infinity());
       continue;
     }
+    // Only a block still under the bound: the guide only adds.
+    for (int k = 0; k < guideCount; ++k) {
+      const GuidePixel& t = guide[k];
+      const std::size_t start = static_cast<std::size_t>(y + t.dy) * stride + (x0 + i0 + t.dx);
+      Lanes g0, g1;
+      std::memcpy(&g0, G + start, sizeof g0);
+      std::memcpy(&g1, G + start + kLanes, sizeof g1);
+      const Lanes d0 = g0 - t.g, d1 = g1 - t.g;
+      first += d0 * d0;
+      second += d1 * d1;
+    }
     std::memcpy(out + i0, &first, sizeof first);
     std::memcpy(out + i0 + kLanes, &second, sizeof second);
   }
@@ -161,7 +181,7 @@ FILLFRONT_WIDEST_VECTORS void RowDistances(
 class Filler {
  public:
   Filler(Bitmap& result, const std::vector<std::uint8_t>& hole, int w, int h, Grid& grid, int W,
-         int H, const FillOptions& options)
+         int H, const FillOptions& options, const ExemplarGuide& guide)
       : result_(result),
         w_(w),
         h_(h),
@@ -175,6 +195,14 @@ class Filler {
     for (std::size_t i = 0; i < n; ++i) known_[i] = hole[i] == 0;
     remaining_ = static_cast<std::size_t>(std::count(known_.begin(), known_.end(), 0));
     BuildValidCentres();
+    if (guide.plane != nullptr && guide.weight > 0 &&
+        std::any_of(guide.plane, guide.plane + n, [](std::uint8_t v) { return v != 0; })) {
+      // 255 weighs as a lightness of 100.
+      const float scale = static_cast<float>(100.0 / 255.0 * std::sqrt(guide.weight));
+      G_.reset(new float[n + kPlanePadding]());
+      for (std::size_t i = 0; i < n; ++i) G_[i] = guide.plane[i] * scale;
+      guideBytes_ = guide.plane;
+    }
   }
 
   bool HasSourcePatch() const { return anyValid_; }
@@ -231,6 +259,11 @@ class Filler {
   std::size_t compactAt_ = 4096;
   std::vector<TargetPixel> target_;
   std::vector<int> rowOrder_;
+  // The guide plane, scaled, and kPlanePadding zeros past it; none
+  // without a guide or where it is empty.
+  std::unique_ptr<float[]> G_;
+  const std::uint8_t* guideBytes_ = nullptr;
+  std::vector<GuidePixel> guideTarget_;
 };
 
 void Filler::BuildValidCentres() {
@@ -369,6 +402,20 @@ Best Filler::Search(int px, int py) {
         const std::size_t i = Index(px + dx, py + dy);
         target_.push_back({dx, dy, L_[i], A_[i], B_[i]});
       }
+  // The guide at the patch's unknown pixels, where any of them is on it.
+  guideTarget_.clear();
+  if (G_) {
+    bool any = false;
+    for (int dy = -kR; dy <= kR && !any; ++dy)
+      for (int dx = -kR; dx <= kR && !any; ++dx)
+        any = Inside(px + dx, py + dy) && !Known(px + dx, py + dy) &&
+              guideBytes_[Index(px + dx, py + dy)] != 0;
+    if (any)
+      for (int dy = -kR; dy <= kR; ++dy)
+        for (int dx = -kR; dx <= kR; ++dx)
+          if (Inside(px + dx, py + dy) && !Known(px + dx, py + dy))
+            guideTarget_.push_back({dx, dy, G_[Index(px + dx, py + dy)]});
+  }
 
   int radius = std::max(1, options_.searchRadius);
   int x0, y0, x1, y1;
@@ -406,7 +453,9 @@ Best Filler::Search(int px, int py) {
         const float bound = best.n < best.limit ? std::numeric_limits<float>::infinity()
                                                 : best.c[best.n - 1].distance;
         RowDistances(L_.get(), A_.get(), B_.get(), w_, target_.data(),
-                     static_cast<int>(target_.size()), first, y, count, bound, distances.data());
+                     static_cast<int>(target_.size()), G_.get(), guideTarget_.data(),
+                     static_cast<int>(guideTarget_.size()), first, y, count, bound,
+                     distances.data());
         for (int i = 0; i < count; ++i)
           if (valid[first + i] && best.Takes({distances[i], first + i, y}))
             best.Insert({distances[i], first + i, y});
@@ -530,11 +579,19 @@ class ProgressObserver : public FillObserver {
 FillOutcome ExemplarFill(Bitmap& result, const std::vector<std::uint8_t>& hole, int width,
                          int height, Grid& grid, int W, int H, FillRecord& record,
                          const FillOptions& options, FillObserver& observer) {
+  return ExemplarFill(result, hole, width, height, grid, W, H, record, options, observer,
+                      ExemplarGuide{});
+}
+
+FillOutcome ExemplarFill(Bitmap& result, const std::vector<std::uint8_t>& hole, int width,
+                         int height, Grid& grid, int W, int H, FillRecord& record,
+                         const FillOptions& options, FillObserver& observer,
+                         const ExemplarGuide& guide) {
   if (width < 0 || height < 0 || width > result.Width() || height > result.Height() ||
       width > W || height > H || W > grid.Width() || H > grid.Height() ||
       hole.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     throw std::invalid_argument("fill area larger than the bitmap, the grid or the hole mask");
-  Filler filler(result, hole, width, height, grid, W, H, options);
+  Filler filler(result, hole, width, height, grid, W, H, options, guide);
   if (filler.HasHole() && !filler.HasSourcePatch()) return FillOutcome::NoSourcePatch;
   return filler.Run(record, observer) ? FillOutcome::Filled : FillOutcome::Stopped;
 }

@@ -71,6 +71,10 @@ struct FillOptions {
   double dataFloor = 1.0;
   // How many of the best source patches are averaged into the hole (1 to 8).
   int blend = 4;
+  // The weight of the guide plane of edges that cross the hole
+  // (EdgeGuide.h) in the search of the coarse-to-fine fill's front-driven
+  // start (ExemplarGuide below); 0: the start searches by colour alone.
+  double startGuideGain = 0.25;
 
   // The coarse-to-fine fill of the whole picture (PictureFill.h).
   // The hole's larger side at the coarsest level, in that level's pixels,
@@ -184,5 +188,22 @@ FillOutcome ExemplarFill(Bitmap& result, const std::vector<std::uint8_t>& hole, 
 FillOutcome ExemplarFill(Bitmap& result, const std::vector<std::uint8_t>& hole, int width,
                          int height, Grid& grid, int W, int H, FillRecord& record,
                          const FillOptions& options, FillObserver& observer);
+// A plane over the fill's area (width x height bytes, row after row, in
+// the hole as outside it) that the exemplar search weighs with the
+// colours: where the target patch's unknown pixels hold a nonzero value,
+// each candidate's distance adds, over those unknown pixels, the squared
+// differences of the plane's values (scaled so that 255 counts as much as
+// a lightness of 100) times `weight`.  The coarse-to-fine fill draws the
+// edges that cross its hole there, so that its start copies an edge's own
+// patches along it, into the place where the edge runs on; the known
+// pixels are matched by their colours alone, as without a guide.
+struct ExemplarGuide {
+  const std::uint8_t* plane = nullptr;
+  double weight = 0;
+};
+FillOutcome ExemplarFill(Bitmap& result, const std::vector<std::uint8_t>& hole, int width,
+                         int height, Grid& grid, int W, int H, FillRecord& record,
+                         const FillOptions& options, FillObserver& observer,
+                         const ExemplarGuide& guide);
 
 }  // namespace fillfront

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -11,6 +12,8 @@
 #include "FillLevels.h"
 #include "FillPictures.h"
 #include "fill/EdgeGuide.h"
+#include "fill/ExemplarFill.h"
+#include "grid/Grid.h"
 #include "fill/PatchDistance.h"
 #include "fill/PictureFill.h"
 
@@ -344,6 +347,71 @@ TEST(PictureFill, AStraightLineCrossesAHoleWiderThanACoarsePatch) {
   EXPECT_EQ(guided.strayDark, 0);
   const LineThrough unguided = FillAcrossLine(0);
   EXPECT_LT(unguided.dark, unguided.columns / 2);
+}
+
+// ------------------------------------------------------------ the start
+
+// The front-driven start with and without the guide, on a faint line a
+// pixel wide across grey grain with diagonal stripes, a 40 x 40 hole over
+// its middle: the guide at the hole's pixels makes each patch on the line
+// take its source on the line, so that the line runs on through the hole,
+// in place, and nothing as dark is put beside it.  By colour alone the
+// stripes win, and the line is lost in most of the hole.
+LineThrough StartAcrossLine(double weight) {
+  // Darker than any pixel of the grain (125 to 210), but by less than the
+  // stripes differ.
+  constexpr int kLine = 110;
+  const double y0 = 20, slope = 0.25;
+  const Bitmap picture = Painted(160, 100, [&](int x, int y) {
+    const auto h = static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u) * 2654435761u;
+    const int v = 150 + static_cast<int>((h >> 24) % 61);
+    const int stripe = ((x + 2 * y) / 5) % 2 == 0 ? 0 : 25;
+    if (std::fabs(Across(x, y, y0, slope)) < 0.6) return RGB(kLine, kLine, kLine);
+    return RGB(v - stripe, v - stripe, v - stripe);
+  });
+  Mask hole(160, 100);
+  const Rect box{60, 20, 100, 60};
+  hole.Add(box);
+  FillLevel level = LevelOf(picture, hole);
+  GuideLine line;
+  line.px = 80;
+  line.py = y0 + slope * 80;
+  line.dx = 1 / std::sqrt(1 + slope * slope);
+  line.dy = slope / std::sqrt(1 + slope * slope);
+  line.s0 = -70;
+  line.s1 = 70;
+  SetGuide(level, {line}, 0, 1);
+  Bitmap result = picture;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x) result.SetPixel(x, y, kWhite);
+  std::unique_ptr<Grid> grid = Grid::Build(160, 100);
+  FillRecord record;
+  struct Quiet : FillObserver {
+  } quiet;
+  EXPECT_EQ(ExemplarFill(result, hole.bits, 160, 100, *grid, 160, 100, record, FillOptions{}, quiet,
+                         ExemplarGuide{level.guide.data(), weight}),
+            FillOutcome::Filled);
+  LineThrough r;
+  for (int x = box.left; x < box.right; ++x) {
+    const int lineY = static_cast<int>(std::lround(y0 + slope * x));
+    if (!hole(x, lineY)) continue;
+    ++r.columns;
+    bool dark = false;
+    for (int y = lineY - 1; y <= lineY + 1; ++y) dark = dark || (result.Pixel(x, y) & 0xFF) < kLine + 15;
+    r.dark += dark ? 1 : 0;
+    for (int y = box.top; y < box.bottom; ++y)
+      if (std::fabs(Across(x, y, y0, slope)) >= 4 && (result.Pixel(x, y) & 0xFF) < kLine + 15) ++r.strayDark;
+  }
+  return r;
+}
+
+TEST(ExemplarFill, TheGuideCarriesALineThroughTheStart) {
+  const LineThrough guided = StartAcrossLine(FillOptions{}.startGuideGain);
+  const LineThrough plain = StartAcrossLine(0);
+  ASSERT_GT(guided.columns, 30);
+  EXPECT_EQ(guided.dark, guided.columns);
+  EXPECT_EQ(guided.strayDark, 0);
+  EXPECT_LT(plain.dark, plain.columns * 3 / 4);
 }
 
 }  // namespace
