@@ -196,8 +196,10 @@ void AddStub(const FillLevel& finest, double mx, double my, double dx, double dy
              const std::vector<std::size_t>& on, const std::vector<double>& along,
              const std::vector<Vote>& votes, std::vector<Stub>& stubs) {
   const auto inHole = [&](double s) {
-    const int x = static_cast<int>(std::lround(mx + s * dx)), y = static_cast<int>(std::lround(my + s * dy));
-    return x >= 0 && y >= 0 && x < finest.width && y < finest.height && finest.hole[finest.Index(x, y)] != 0;
+    const int x = static_cast<int>(std::lround(mx + s * dx));
+    const int y = static_cast<int>(std::lround(my + s * dy));
+    return x >= 0 && y >= 0 && x < finest.width && y < finest.height &&
+           finest.hole[finest.Index(x, y)] != 0;
   };
   const double first = *std::min_element(along.begin(), along.end());
   const double last = *std::max_element(along.begin(), along.end());
@@ -292,7 +294,8 @@ std::vector<GuideLine> JoinStubs(const FillLevel& finest, const std::vector<Stub
     const double t0x = c * cx + s * cy, t0y = -s * cx + c * cy;
     const double t1x = c * cx - s * cy, t1y = s * cx + c * cy;
     const double u2 = u * u, u3 = u2 * u;
-    const double h00 = 2 * u3 - 3 * u2 + 1, h10 = u3 - 2 * u2 + u, h01 = -2 * u3 + 3 * u2, h11 = u3 - u2;
+    const double h00 = 2 * u3 - 3 * u2 + 1, h10 = u3 - 2 * u2 + u;
+    const double h01 = -2 * u3 + 3 * u2, h11 = u3 - u2;
     x = h00 * a.ex + h10 * t0x + h01 * b.ex + h11 * t1x;
     y = h00 * a.ey + h10 * t0y + h01 * b.ey + h11 * t1y;
   };
@@ -325,7 +328,8 @@ std::vector<GuideLine> JoinStubs(const FillLevel& finest, const std::vector<Stub
         inside += inHole(x, y) ? 1 : 0;
       }
       if (4 * inside < 3 * samples) continue;
-      pairs.push_back({std::fabs(leave - arrive) + 0.25 * (std::fabs(leave) + std::fabs(arrive)), a, b, turn});
+      const double cost = std::fabs(leave - arrive) + 0.25 * (std::fabs(leave) + std::fabs(arrive));
+      pairs.push_back({cost, a, b, turn});
     }
   std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
     if (x.cost != y.cost) return x.cost < y.cost;
@@ -350,7 +354,8 @@ std::vector<GuideLine> JoinStubs(const FillLevel& finest, const std::vector<Stub
     }
     for (const Stub* stub : {&p, &q}) {
       const double back = stub->known + kGuideReach;
-      pieces.push_back(Piece(stub->ex, stub->ey, stub->ex - back * stub->tx, stub->ey - back * stub->ty));
+      pieces.push_back(
+          Piece(stub->ex, stub->ey, stub->ex - back * stub->tx, stub->ey - back * stub->ty));
     }
   }
   return pieces;

@@ -118,8 +118,8 @@ constexpr int kPlanePadding = kBlock + 2 * kFillPatchRadius;
 // The distances of the candidate centres (x0 + i, y) for i < n to the
 // target, each summed over the target's known pixels in their order, then
 // (when guideCount is above 0) over the guide plane G at the target's
-// unknown pixels.  Each candidate's sum keeps that order, so the result does not depend on how
-// wide the machine's vectors are.  A block whose partial sums all exceed
+// unknown pixels.  Each candidate's sum keeps that order, so the result
+// does not depend on how wide the machine's vectors are.  A block whose partial sums all exceed
 // `bound` stops early and reports infinity: sums only grow, so none of its
 // candidates could come under the bound.  `out` has room for n rounded up
 // to a whole block.
