@@ -26,15 +26,17 @@ namespace fillfront {
 //    patches across (levels beyond are dropped).  Should the coarsest level
 //    hold no 9 x 9 patch outside its hole, the margin doubles (up to the
 //    whole picture), then levels are dropped.  Straight edges that run
-//    into the hole on one side and out on the other (EdgeGuide.h) are
-//    drawn into every level's guide plane, which the patch distance
+//    into the hole on one side and out on the other, and edges that bend
+//    across it (EdgeGuide.h), are drawn into every level's guide plane, which the patch distance
 //    weighs with the colours.  Every level's texture feature
 //    (TexturePlane.h) is the finest level's, carried down, so that a
 //    grain too fine for a coarse level still tells a sharp region from a
 //    blurred one there; the coarsest level's hole starts with the feature
 //    of its surroundings, spread in.
 // 3. The coarsest level is filled by the front-driven exemplar fill
-//    (ExemplarFill.h: the front, C(p), D(p), the priority order).  A patch
+//    (ExemplarFill.h: the front, C(p), D(p), the priority order), its
+//    search weighing the level's guide plane at each target patch's
+//    hole pixels too (ExemplarGuide, FillOptions::startGuideGain).  A patch
 //    search (PatchSearch.h) then finds each of its hole patches' nearest
 //    source in the filled level, starting from the offsets the exemplar
 //    fill copied from; with refineCoarsest, rounds of search and vote
