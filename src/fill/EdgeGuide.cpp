@@ -168,6 +168,13 @@ struct Stub {
   double strength;
 };
 
+// Whether the pixel nearest to (x, y) is a hole pixel of the level.
+bool InHole(const FillLevel& level, double x, double y) {
+  const int ix = static_cast<int>(std::lround(x)), iy = static_cast<int>(std::lround(y));
+  return ix >= 0 && iy >= 0 && ix < level.width && iy < level.height &&
+         level.hole[level.Index(ix, iy)] != 0;
+}
+
 // The signed angle from direction a to direction b.
 double Turn(double ax, double ay, double bx, double by) {
   return std::atan2(ax * by - ay * bx, ax * bx + ay * by);
@@ -195,12 +202,7 @@ GuideLine Piece(double ax, double ay, double bx, double by) {
 void AddStub(const FillLevel& finest, double mx, double my, double dx, double dy,
              const std::vector<std::size_t>& on, const std::vector<double>& along,
              const std::vector<Vote>& votes, std::vector<Stub>& stubs) {
-  const auto inHole = [&](double s) {
-    const int x = static_cast<int>(std::lround(mx + s * dx));
-    const int y = static_cast<int>(std::lround(my + s * dy));
-    return x >= 0 && y >= 0 && x < finest.width && y < finest.height &&
-           finest.hole[finest.Index(x, y)] != 0;
-  };
+  const auto inHole = [&](double s) { return InHole(finest, mx + s * dx, my + s * dy); };
   const double first = *std::min_element(along.begin(), along.end());
   const double last = *std::max_element(along.begin(), along.end());
   for (double s = first; s <= last; s += 0.5)
@@ -281,11 +283,6 @@ std::vector<GuideLine> JoinStubs(const FillLevel& finest, const std::vector<Stub
     std::size_t a, b;
     double turn;  // from each stub's direction to the chord's
   };
-  const auto inHole = [&](double x, double y) {
-    const int ix = static_cast<int>(std::lround(x)), iy = static_cast<int>(std::lround(y));
-    return ix >= 0 && iy >= 0 && ix < finest.width && iy < finest.height &&
-           finest.hole[finest.Index(ix, iy)] != 0;
-  };
   // The arc from stub a's end to stub b's, leaving a at `turn` from the
   // chord and arriving at b as far turned the same way, at u in [0, 1].
   const auto arcAt = [](const Stub& a, const Stub& b, double turn, double u, double& x, double& y) {
@@ -325,7 +322,7 @@ std::vector<GuideLine> JoinStubs(const FillLevel& finest, const std::vector<Stub
         double x, y;
         arcAt(p, q, turn, u, x, y);
         ++samples;
-        inside += inHole(x, y) ? 1 : 0;
+        inside += InHole(finest, x, y) ? 1 : 0;
       }
       if (4 * inside < 3 * samples) continue;
       const double cost = std::fabs(leave - arrive) + 0.25 * (std::fabs(leave) + std::fabs(arrive));
@@ -483,10 +480,7 @@ std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOption
       double begin = 0;
       bool inRun = false;
       for (double s = -reach; s <= reach; s += 0.5) {
-        const int x = static_cast<int>(std::lround(mx + s * line.dx));
-        const int y = static_cast<int>(std::lround(my + s * line.dy));
-        const bool inside = x >= 0 && y >= 0 && x < finest.width && y < finest.height;
-        const bool hole = inside && finest.hole[finest.Index(x, y)] != 0;
+        const bool hole = InHole(finest, mx + s * line.dx, my + s * line.dy);
         if (hole && !inRun) {
           inRun = true;
           begin = s;

@@ -201,7 +201,6 @@ class Filler {
       const float scale = static_cast<float>(100.0 / 255.0 * std::sqrt(guide.weight));
       G_.reset(new float[n + kPlanePadding]());
       for (std::size_t i = 0; i < n; ++i) G_[i] = guide.plane[i] * scale;
-      guideBytes_ = guide.plane;
     }
   }
 
@@ -262,7 +261,6 @@ class Filler {
   // The guide plane, scaled, and kPlanePadding zeros past it; none
   // without a guide or where it is empty.
   std::unique_ptr<float[]> G_;
-  const std::uint8_t* guideBytes_ = nullptr;
   std::vector<GuidePixel> guideTarget_;
 };
 
@@ -409,7 +407,7 @@ Best Filler::Search(int px, int py) {
     for (int dy = -kR; dy <= kR && !any; ++dy)
       for (int dx = -kR; dx <= kR && !any; ++dx)
         any = Inside(px + dx, py + dy) && !Known(px + dx, py + dy) &&
-              guideBytes_[Index(px + dx, py + dy)] != 0;
+              G_[Index(px + dx, py + dy)] != 0;
     if (any)
       for (int dy = -kR; dy <= kR; ++dy)
         for (int dx = -kR; dx <= kR; ++dx)

@@ -308,6 +308,29 @@ struct LineThrough {
   int strayDark = 0;  // dark hole pixels 4 or more pixels off the line
 };
 
+// The line y = y0 + slope x in `filled` over the hole's columns within
+// `box`: in place where a pixel within `window` rows of it is below
+// `darkBelow`; stray where such a pixel of the box lies 4 pixels or more
+// off it.
+LineThrough MeasureLine(const Bitmap& filled, const Mask& hole, const Rect& box, double y0,
+                        double slope, int window, int darkBelow) {
+  LineThrough r;
+  for (int x = box.left; x < box.right; ++x) {
+    const int lineY = static_cast<int>(std::lround(y0 + slope * x));
+    if (!hole(x, lineY)) continue;
+    ++r.columns;
+    bool dark = false;
+    for (int y = lineY - window; y <= lineY + window; ++y)
+      dark = dark || static_cast<int>(filled.Pixel(x, y) & 0xFF) < darkBelow;
+    r.dark += dark ? 1 : 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+      const bool off = std::fabs(Across(x, y, y0, slope)) >= 4;
+      if (off && static_cast<int>(filled.Pixel(x, y) & 0xFF) < darkBelow) ++r.strayDark;
+    }
+  }
+  return r;
+}
+
 LineThrough FillAcrossLine(double guideGain) {
   const double y0 = 60, slope = 0.25;
   const Bitmap picture = Painted(360, 240, [&](int x, int y) {
@@ -326,18 +349,7 @@ LineThrough FillAcrossLine(double guideGain) {
   Bitmap filled;
   FillRecord record;
   EXPECT_EQ(FillPicture(picture, hole.bits, filled, record, options), FillOutcome::Filled);
-  LineThrough r;
-  for (int x = box.left; x < box.right; ++x) {
-    const int lineY = static_cast<int>(std::lround(y0 + slope * x));
-    if (!hole(x, lineY)) continue;
-    ++r.columns;
-    bool dark = false;
-    for (int y = lineY - 2; y <= lineY + 2; ++y) dark = dark || (filled.Pixel(x, y) & 0xFF) < 90;
-    r.dark += dark ? 1 : 0;
-    for (int y = box.top; y < box.bottom; ++y)
-      if (std::fabs(Across(x, y, y0, slope)) >= 4 && (filled.Pixel(x, y) & 0xFF) < 90) ++r.strayDark;
-  }
-  return r;
+  return MeasureLine(filled, hole, box, y0, slope, 2, 90);
 }
 
 TEST(PictureFill, AStraightLineCrossesAHoleWiderThanACoarsePatch) {
@@ -391,18 +403,7 @@ LineThrough StartAcrossLine(double weight) {
   EXPECT_EQ(ExemplarFill(result, hole.bits, 160, 100, *grid, 160, 100, record, FillOptions{}, quiet,
                          ExemplarGuide{level.guide.data(), weight}),
             FillOutcome::Filled);
-  LineThrough r;
-  for (int x = box.left; x < box.right; ++x) {
-    const int lineY = static_cast<int>(std::lround(y0 + slope * x));
-    if (!hole(x, lineY)) continue;
-    ++r.columns;
-    bool dark = false;
-    for (int y = lineY - 1; y <= lineY + 1; ++y) dark = dark || (result.Pixel(x, y) & 0xFF) < kLine + 15;
-    r.dark += dark ? 1 : 0;
-    for (int y = box.top; y < box.bottom; ++y)
-      if (std::fabs(Across(x, y, y0, slope)) >= 4 && (result.Pixel(x, y) & 0xFF) < kLine + 15) ++r.strayDark;
-  }
-  return r;
+  return MeasureLine(result, hole, box, y0, slope, 1, kLine + 15);
 }
 
 TEST(ExemplarFill, TheGuideCarriesALineThroughTheStart) {
