@@ -13,10 +13,11 @@ constexpr int kAngleBins = 360;
 // A line's votes lie within this many angle bins of its peak.
 constexpr int kNearBins = 8;
 // Two stubs are joined where each turns from the chord between their ends
-// by at most kArcTurn degrees, one as far as the other within
-// kArcMismatch.  Chosen on the structure set (30, 20 and 15 tried): at 20
-// and above, arcs joined one grass blade to another and one leaf's vein
-// to the next.
+// by at most kArcTurn degrees, the same way (an edge that bends faster at
+// one end, as a petal does towards its tip), or the other way by at most
+// kArcMismatch degrees between them (all but straight).  Chosen on the
+// structure set (30, 20 and 15 tried): at 20 and above, arcs joined one
+// grass blade to another and one leaf's vein to the next.
 constexpr double kArcTurn = 15;
 constexpr double kArcMismatch = 8;
 
@@ -195,6 +196,42 @@ GuideLine Piece(double ax, double ay, double bx, double by) {
   return piece;
 }
 
+// A stub's direction as its edge's pixels nearest to where it meets the
+// hole give it: near a petal's tip the edge turns faster than a parabola
+// through the line's pixels further out can follow, and the pixels next
+// to the hole, whose gradients lie a few degrees off that line's, voted
+// for another line or for none.  The mean of the gradients' directions
+// (weighted by strength) of the pixels within kEntryReach of the entry
+// whose normal lies within kEntryTurn of the stub's; their places would
+// not do, for a blurred edge's pixels there fill a band as wide as it is
+// long, cut off by the hole.  Left as it is where fewer than kEntryVotes
+// lie there.
+constexpr double kEntryReach = 8;
+constexpr double kEntryTurn = 30;
+constexpr int kEntryVotes = 8;
+
+void LocalDirection(const std::vector<Vote>& votes, Stub& stub) {
+  const double cosTurn = std::cos(kEntryTurn * kPi / 180);
+  double sx = 0, sy = 0;
+  int count = 0;
+  for (const Vote& v : votes) {
+    if (std::hypot(v.x - stub.ex, v.y - stub.ey) > kEntryReach) continue;
+    const double cx = std::cos(v.angle), cy = std::sin(v.angle);
+    if (cx * stub.nx + cy * stub.ny < cosTurn) continue;
+    sx += v.strength * cx;
+    sy += v.strength * cy;
+    ++count;
+  }
+  const double norm = std::hypot(sx, sy);
+  if (count < kEntryVotes || norm <= 0) return;
+  stub.nx = sx / norm;
+  stub.ny = sy / norm;
+  // Along the edge, the way the stub ran.
+  const double sign = -stub.ny * stub.tx + stub.nx * stub.ty >= 0 ? 1 : -1;
+  stub.tx = -sign * stub.ny;
+  stub.ty = sign * stub.nx;
+}
+
 // The stub of the line through (mx, my) along (dx, dy) whose pixels `on`
 // lie at `along` from there (step 4 of EdgeGuide.h), unless the line meets
 // the hole between them, or at both ends, or not within reach; nor one
@@ -215,8 +252,9 @@ void AddStub(const FillLevel& finest, double mx, double my, double dx, double dy
     if (inHole(first - s)) backward = s;
   if ((forward < 0) == (backward < 0)) return;
   // The side's pixels bend: a parabola across the line, fitted to them
-  // by weight, gives the edge's place and direction where it meets the
-  // hole (the line's own is their mean, half the side further out).
+  // by weight, gives the edge's place where it meets the hole (the line's
+  // own is their mean, half the side further out), and its direction
+  // there where the pixels nearest to it are too few to say.
   const double nx = -dy, ny = dx;
   double m[3][4] = {};
   for (std::size_t i = 0; i < on.size(); ++i) {
@@ -261,6 +299,7 @@ void AddStub(const FillLevel& finest, double mx, double my, double dx, double dy
   // The normal to the brighter side, as the line's.
   stub.nx = -(dy + slope * ny) / norm;
   stub.ny = (dx + slope * nx) / norm;
+  LocalDirection(votes, stub);
   stub.known = last - first + (forward >= 0 ? forward : backward);
   double strength = 0;
   for (const std::size_t k : on) strength += votes[k].strength;
@@ -281,15 +320,17 @@ std::vector<GuideLine> JoinStubs(const FillLevel& finest, const std::vector<Stub
   struct Pair {
     double cost;
     std::size_t a, b;
-    double turn;  // from each stub's direction to the chord's
+    double leave, arrive;  // from a's direction to the chord, from the chord to b's
   };
-  // The arc from stub a's end to stub b's, leaving a at `turn` from the
-  // chord and arriving at b as far turned the same way, at u in [0, 1].
-  const auto arcAt = [](const Stub& a, const Stub& b, double turn, double u, double& x, double& y) {
+  // The arc from stub a's end to stub b's, leaving a at `leave` from the
+  // chord and arriving at b at `arrive` from it, at u in [0, 1].
+  const auto arcAt = [](const Stub& a, const Stub& b, double leave, double arrive, double u, double& x,
+                        double& y) {
     const double cx = b.ex - a.ex, cy = b.ey - a.ey;
-    const double c = std::cos(turn), s = std::sin(turn);
-    const double t0x = c * cx + s * cy, t0y = -s * cx + c * cy;
-    const double t1x = c * cx - s * cy, t1y = s * cx + c * cy;
+    const double c0 = std::cos(leave), s0 = std::sin(leave);
+    const double c1 = std::cos(arrive), s1 = std::sin(arrive);
+    const double t0x = c0 * cx + s0 * cy, t0y = -s0 * cx + c0 * cy;
+    const double t1x = c1 * cx - s1 * cy, t1y = s1 * cx + c1 * cy;
     const double u2 = u * u, u3 = u2 * u;
     const double h00 = 2 * u3 - 3 * u2 + 1, h10 = u3 - 2 * u2 + u;
     const double h01 = -2 * u3 + 3 * u2, h11 = u3 - u2;
@@ -305,28 +346,27 @@ std::vector<GuideLine> JoinStubs(const FillLevel& finest, const std::vector<Stub
       const double length = std::hypot(cx, cy);
       if (length < 4) continue;
       // From p's direction to the chord, and from the chord to the
-      // direction the arc arrives at q in: equal for an arc, opposite
-      // for an S, which two edges out of line would make.
+      // direction the arc arrives at q in: of one sign for an arc (equal
+      // for a circle's), of two for an S, which two edges out of line
+      // would make.
       const double leave = Turn(p.tx, p.ty, cx, cy), arrive = Turn(cx, cy, -q.tx, -q.ty);
-      if (std::fabs(leave) > kArcTurn * kDegree || std::fabs(arrive) > kArcTurn * kDegree ||
-          std::fabs(leave - arrive) > kArcMismatch * kDegree)
-        continue;
+      if (std::fabs(leave) > kArcTurn * kDegree || std::fabs(arrive) > kArcTurn * kDegree) continue;
+      if (leave * arrive < 0 && std::fabs(leave - arrive) > kArcMismatch * kDegree) continue;
       // The same side brighter, going along; of a like strength.
       const double sideP = p.tx * p.ny - p.ty * p.nx, sideQ = -q.tx * q.ny + q.ty * q.nx;
       if ((sideP > 0) != (sideQ > 0)) continue;
       if (std::max(p.strength, q.strength) > 2 * std::min(p.strength, q.strength)) continue;
-      const double turn = 0.5 * (leave + arrive);
       // The arc lies in the hole, most of it.
       int samples = 0, inside = 0;
       for (double u = 0.05; u < 1; u += 0.05) {
         double x, y;
-        arcAt(p, q, turn, u, x, y);
+        arcAt(p, q, leave, arrive, u, x, y);
         ++samples;
         inside += InHole(finest, x, y) ? 1 : 0;
       }
       if (4 * inside < 3 * samples) continue;
       const double cost = std::fabs(leave - arrive) + 0.25 * (std::fabs(leave) + std::fabs(arrive));
-      pairs.push_back({cost, a, b, turn});
+      pairs.push_back({cost, a, b, leave, arrive});
     }
   std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
     if (x.cost != y.cost) return x.cost < y.cost;
@@ -344,7 +384,7 @@ std::vector<GuideLine> JoinStubs(const FillLevel& finest, const std::vector<Stub
     double x0 = p.ex, y0 = p.ey;
     for (int k = 1; k <= steps; ++k) {
       double x1, y1;
-      arcAt(p, q, pair.turn, static_cast<double>(k) / steps, x1, y1);
+      arcAt(p, q, pair.leave, pair.arrive, static_cast<double>(k) / steps, x1, y1);
       pieces.push_back(Piece(x0, y0, x1, y1));
       x0 = x1;
       y0 = y1;

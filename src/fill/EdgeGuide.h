@@ -31,18 +31,22 @@ namespace fillfront {
 //    edges would tip the others out of it.  (A road's parallel markings
 //    are dropped too.)
 // 4. With `arcs`, the lines of step 2 whose pixels lie on one side of the
-//    hole only, and run into it within kGuideBand pixels, are stubs (a
-//    parabola fitted to their pixels gives where and in which direction
-//    the edge meets the hole; one beside a line kept, along it, is left
-//    out); two stubs on two sides are joined by an arc where each leaves
-//    the chord between their ends at a like angle (at most 15 degrees,
-//    within 8 of the other's; an S would join two edges out of line), the same side
-//    is brighter along the arc, their strengths are within a factor of 2,
-//    and three quarters of the arc lie in the hole: a curved edge, the
-//    rim of a leaf or a petal, that no straight line fits across the
-//    hole.  The pairs that turn least are joined first, a stub once.  An
-//    arc and each of its stubs' known parts are given as short straight
-//    pieces, in the lines' form.
+//    hole only, and run into it within kGuideBand pixels, are stubs: a
+//    parabola fitted to their pixels gives where the edge meets the hole,
+//    and the mean gradient of the edge's pixels within 8 pixels of there
+//    its direction (near a petal's tip the edge turns faster than the
+//    parabola can follow); one beside a line kept, along it, is left out.
+//    Two stubs on two sides are joined by an arc where each leaves the
+//    chord between their ends by at most 15 degrees, both turning the
+//    same way (or the other way within 8 degrees of each other: an S
+//    would join two edges out of line), the same side is brighter along
+//    the arc, their strengths are within a factor of 2, and three
+//    quarters of the arc lie in the hole: a curved edge, the rim of a
+//    leaf or a petal, that no straight line fits across the hole.  The
+//    arc leaves and meets each stub along its direction.  The pairs that
+//    turn least are joined first, a stub once.  An arc and each of its
+//    stubs' known parts are given as short straight pieces, in the lines'
+//    form.
 // A guide line runs from the farthest of its pixels on one side to the
 // farthest on the other, and kGuideReach pixels on, so that the known
 // part of the line holds whole patches to copy from at every level.

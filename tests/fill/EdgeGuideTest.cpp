@@ -133,7 +133,23 @@ struct ArcCase {
   const char* name;
   double radius;  // of the edge's circle, whose top passes (100, 90)
   bool joined;    // the guide follows the edge through the hole
+  // Left of this x, beyond the hole, the edge turns down along a circle of
+  // this radius instead, tangent to the first (0: it does not): a petal's
+  // tip, where the edge bends far faster than where it crosses the hole.
+  double tipX = 0, tipRadius = 0;
+  // The edge blurred over about this many pixels (0: a step), as in a
+  // photograph.
+  double blur = 0;
 };
+
+// The signed distance from the case's edge, positive outside it (bright).
+double FromRim(const ArcCase& c, double x, double y) {
+  const double cx = 100, cy = 90 + c.radius;
+  if (c.tipRadius <= 0 || x >= c.tipX) return FromCircle(x, y, cx, cy, c.radius);
+  const double ty = cy - std::sqrt(c.radius * c.radius - (c.tipX - cx) * (c.tipX - cx));
+  const double ux = (cx - c.tipX) / c.radius, uy = (cy - ty) / c.radius;
+  return FromCircle(x, y, c.tipX + c.tipRadius * ux, ty + c.tipRadius * uy, c.tipRadius);
+}
 
 void PrintTo(const ArcCase& c, std::ostream* os) { *os << c.name; }
 
@@ -145,9 +161,10 @@ class JoinsArcs : public ::testing::TestWithParam<ArcCase> {};
 // the hole is no arc to carry through.
 TEST_P(JoinsArcs, WhereAnEdgeBendsAcrossTheHole) {
   const ArcCase& c = GetParam();
-  const double cx = 100, cy = 90 + c.radius;
   const Bitmap picture = Painted(200, 160, [&](int x, int y) {
-    return Grain(x, y, FromCircle(x, y, cx, cy, c.radius) < 0 ? 60 : 180);
+    const double d = FromRim(c, x, y);
+    const double bright = c.blur > 0 ? 0.5 + 0.5 * std::tanh(d / c.blur) : (d < 0 ? 0 : 1);
+    return Grain(x, y, static_cast<int>(60 + 120 * bright));
   });
   const Mask hole = Disc(200, 160, 100, 90, 30);
   FillLevel level = LevelOf(picture, hole);
@@ -156,7 +173,7 @@ TEST_P(JoinsArcs, WhereAnEdgeBendsAcrossTheHole) {
   for (int y = 0; y < 160; ++y)
     for (int x = 0; x < 200; ++x) {
       if (!hole(x, y)) continue;
-      const double off = std::fabs(FromCircle(x, y, cx, cy, c.radius));
+      const double off = std::fabs(FromRim(c, x, y));
       const int g = level.guide.empty() ? 0 : level.guide[level.Index(x, y)];
       if (off < 0.5) {
         ++onRim;
@@ -177,7 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
     Rims, JoinsArcs,
     ::testing::Values(ArcCase{"GentleBend", 250, true}, ArcCase{"LeafRim", 150, true},
                       // Turns by 50 degrees on each side of the hole.
-                      ArcCase{"TightBend", 40, false}),
+                      ArcCase{"TightBend", 40, false},
+                      // The leaf's rim again, blurred, but 10 pixels left of
+                      // the hole it turns down a circle of radius 30: the
+                      // stub's pixels further out point 15 degrees and more
+                      // off its direction where it meets the hole.
+                      ArcCase{"PetalTip", 150, true, 60, 30, 1.5}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 // Without arcs, a bent rim gets no guide at all: no straight line fits it.
