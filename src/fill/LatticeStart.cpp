@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "RepeatOffsets.h"
 #include "TexturePlane.h"
@@ -12,8 +13,9 @@ namespace fillfront {
 namespace {
 
 // The mean squared grey difference of the known pixels `d` apart, and how
-// many pairs there were.
-double PairError(const FillLevel& level, Point d, std::size_t& pairs) {
+// many pairs there were; with `across`, only of the pairs whose midpoint
+// lies in the hole.
+double PairError(const FillLevel& level, Point d, std::size_t& pairs, bool across = false) {
   double sum = 0;
   pairs = 0;
   const int w = level.width, h = level.height;
@@ -21,6 +23,7 @@ double PairError(const FillLevel& level, Point d, std::size_t& pairs) {
     for (int x = std::max(0, -d.x); x < std::min(w, w - d.x); ++x) {
       const std::size_t a = level.Index(x, y), b = level.Index(x + d.x, y + d.y);
       if (level.hole[a] || level.hole[b]) continue;
+      if (across && !level.hole[level.Index(x + d.x / 2, y + d.y / 2)]) continue;
       const double diff = EightGrey(level.colours[a]) - EightGrey(level.colours[b]);
       sum += diff * diff;
       ++pairs;
@@ -130,17 +133,68 @@ std::optional<Point> RefinedPeriod(const FillLevel& level, Point guess) {
   return best;
 }
 
-std::size_t LatticeFill(FillLevel& level, Point period, int radius, OffsetField& field) {
+LatticeStep PeriodWithDrift(const FillLevel& level, Point period) {
+  LatticeStep step{static_cast<double>(period.x), static_cast<double>(period.y)};
+  const std::optional<KnownGrey> grey = KnownGreyOf(level);
+  if (!grey || (period.x == 0 && period.y == 0)) return step;
+  // Across the period, a pixel at a time: along it, lines fit as well at
+  // any offset.
+  const Point across = std::abs(period.x) >= std::abs(period.y) ? Point{0, 1} : Point{1, 0};
+  // The multiple of the period that joins the most known pixels across the
+  // hole: the copies from its two sides meet there.
+  int k = 0;
+  std::size_t most = 0;
+  for (int m = 1; m <= kLatticeReach; ++m) {
+    std::size_t pairs = 0;
+    PairError(level, Point{m * period.x, m * period.y}, pairs, true);
+    if (pairs > most) {
+      most = pairs;
+      k = m;
+    }
+  }
+  if (k == 0 || most < kDriftPairs) return step;
+  constexpr int kSide = 2 * kDriftReach + 1;
+  double error[kSide];
+  for (int j = -kDriftReach; j <= kDriftReach; ++j) {
+    std::size_t pairs = 0;
+    error[j + kDriftReach] =
+        PairError(level, Point{k * period.x + j * across.x, k * period.y + j * across.y}, pairs, true);
+    if (pairs < kDriftPairs) return step;
+  }
+  // Of equal fits the nearest to no drift: a pattern across the period
+  // (stripes along it) fits at its own period too.
+  int best = 0;
+  for (int j = 1; j <= kDriftReach; ++j)
+    for (const int d : {-j, j})
+      if (error[d + kDriftReach] < error[best + kDriftReach]) best = d;
+  // A clear minimum within the reach: where the fit hardly changes across
+  // the period (a fence's pickets run across it), there is no drift.
+  const double at = error[best + kDriftReach];
+  if (best == -kDriftReach || best == kDriftReach ||
+      std::min(error[0], error[kSide - 1]) - at < kLatticeFit * grey->variance)
+    return step;
+  const double before = error[best + kDriftReach - 1], after = error[best + kDriftReach + 1];
+  const double bend = before - 2 * at + after;
+  const double shift = best + (bend > 0 ? std::clamp(0.5 * (before - after) / bend, -0.5, 0.5) : 0.0);
+  step.x += shift * across.x / k;
+  step.y += shift * across.y / k;
+  return step;
+}
+
+std::size_t LatticeFill(FillLevel& level, LatticeStep period, int radius, OffsetField& field) {
   const int w = level.width, h = level.height;
-  if (period.x == 0 && period.y == 0) return 0;
+  std::vector<Point> steps;
+  for (int k = 1; k <= kLatticeReach; ++k)
+    for (const int sign : {1, -1})
+      steps.push_back(Point{static_cast<int>(std::lround(sign * k * period.x)),
+                            static_cast<int>(std::lround(sign * k * period.y))});
+  if (steps.front().x == 0 && steps.front().y == 0) return 0;
   const std::vector<std::uint8_t> source = KnownCentres(level, radius);
   const auto nearest = [&](int x, int y, const auto& usable) -> std::optional<Point> {
-    for (int k = 1; k <= kLatticeReach; ++k)
-      for (const int sign : {1, -1}) {
-        const int sx = x + sign * k * period.x, sy = y + sign * k * period.y;
-        if (sx >= 0 && sy >= 0 && sx < w && sy < h && usable(level.Index(sx, sy)))
-          return Point{sign * k * period.x, sign * k * period.y};
-      }
+    for (const Point& o : steps) {
+      const int sx = x + o.x, sy = y + o.y;
+      if (sx >= 0 && sy >= 0 && sx < w && sy < h && usable(level.Index(sx, sy))) return o;
+    }
     return std::nullopt;
   };
   std::size_t filled = 0;

@@ -44,12 +44,39 @@ std::optional<Point> LatticePeriod(const FillLevel& level, const std::vector<Poi
 inline constexpr int kLatticeRefineReach = 2;
 std::optional<Point> RefinedPeriod(const FillLevel& level, Point guess);
 
+// A period to a fraction of a pixel.
+struct LatticeStep {
+  double x = 0, y = 0;
+};
+
 // Each hole pixel takes the colour of the known pixel nearest to it along
-// the period (k * period, k = +-1 .. kLatticeReach, the smaller |k| first)
-// and each hole patch centre of `field` the offset of the nearest source
-// patch centre along it (a patch wholly known); pixels and patches with
-// none within reach keep theirs.  The number of hole pixels it filled.
+// the period (k * period rounded to whole pixels, k = +-1 ..
+// kLatticeReach, the smaller |k| first) and each hole patch centre of
+// `field` the offset of the nearest source patch centre along it (a patch
+// wholly known); pixels and patches with none within reach keep theirs.
+// The number of hole pixels it filled.
 inline constexpr int kLatticeReach = 12;
-std::size_t LatticeFill(FillLevel& level, Point period, int radius, OffsetField& field);
+std::size_t LatticeFill(FillLevel& level, LatticeStep period, int radius, OffsetField& field);
+inline std::size_t LatticeFill(FillLevel& level, Point period, int radius, OffsetField& field) {
+  return LatticeFill(level, LatticeStep{static_cast<double>(period.x), static_cast<double>(period.y)},
+                     radius, field);
+}
+
+// The period to a fraction of a pixel.  Lines that run along it a little
+// aslant (a rail, planks not quite level) move across it by a fraction of
+// a pixel each period, which a whole-pixel period cannot say: copied k
+// periods from each side of a hole, the two copies met in its middle out
+// of line by k times that.  Measured across the hole, where the copies
+// meet: at the multiple of the period that joins the most known pixels
+// whose midpoint lies in the hole (at least kDriftPairs), the whole-pixel
+// offset across the period within kDriftReach by which the known grey
+// repeats best, to a fraction of a pixel by a parabola through its
+// neighbours' fits, divided by the multiple.  The period as it is where
+// the fit changes little across it (under kLatticeFit of the known grey's
+// variance at the reach's ends: a fence's pickets, which run across it)
+// or is best at the reach's end.
+inline constexpr int kDriftReach = 6;
+inline constexpr std::size_t kDriftPairs = 64;
+LatticeStep PeriodWithDrift(const FillLevel& level, Point period);
 
 }  // namespace fillfront

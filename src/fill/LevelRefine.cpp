@@ -100,7 +100,7 @@ std::optional<OffsetField> RefineCoarsest(FillLevel& top, int l, const OffsetFie
   if (options.latticeStart) {
     lattice = LatticePeriod(top, repeats, PatchRadius(options));
     if (lattice) {
-      LatticeFill(top, *lattice, PatchRadius(options), seeded);
+      LatticeFill(top, PeriodWithDrift(top, *lattice), PatchRadius(options), seeded);
       SetTexture(top, Whole(top), options.textureGain);
     }
   }
@@ -137,7 +137,7 @@ std::optional<OffsetField> RefineFiner(const FillLevel& coarse, const OffsetFiel
     lattice = RefinedPeriod(level, Point{2 * coarser.lattice->x, 2 * coarser.lattice->y});
     if (lattice) {
       seeded = DoubledField(coarser, level.width, level.height);
-      LatticeFill(level, *lattice, PatchRadius(options), seeded);
+      LatticeFill(level, PeriodWithDrift(level, *lattice), PatchRadius(options), seeded);
     }
   }
   SetTexture(level, Whole(level), options.textureGain, true);

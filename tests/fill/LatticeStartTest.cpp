@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -198,6 +199,59 @@ TEST(LatticeFill, CopiesAlongThePeriod) {
       for (int dy = -3; dy <= 3; ++dy)
         for (int dx = -3; dx <= 3; ++dx) ASSERT_FALSE(hole(x + o.x + dx, y + o.y + dy)) << x << "," << y;
     }
+}
+
+// Light and dark bands 6 pixels wide, edges smoothed over a pixel, that
+// fall by one pixel every `run` pixels to the right, with a faint grain.
+TColor AslantBandAt(int x, int y, double run) {
+  const double across = std::fmod(y - x / run + 1200, 12.0);
+  const double light = std::clamp(std::min(across, 12 - across) - 2.5, -0.5, 0.5) + 0.5;
+  const int g = static_cast<int>((static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u) * 2654435761u) >> 29);
+  const int v = static_cast<int>(60 + 120 * light) + g;
+  return RGB(v, v, v);
+}
+
+// Bands a little aslant, copied from both sides of a hole by their
+// horizontal period: by the whole-pixel period the two copies meet out of
+// line in the hole's middle (two pixels apart); with the drift measured
+// across the hole, in line.
+TEST(LatticeFill, CarriesBandsALittleAslantThroughTheHoleInLine) {
+  const int W = 320, H = 160;
+  const double run = 60;
+  const Bitmap bands = Painted(W, H, [&](int x, int y) { return AslantBandAt(x, y, run); });
+  Mask hole(W, H);
+  hole.Add(Rect{100, 40, 220, 120});
+  const LatticeStep step = PeriodWithDrift(LevelOf(bands, hole), Point{14, 0});
+  EXPECT_NEAR(step.x, 14, 1e-9);
+  EXPECT_NEAR(step.y, 14 / run, 0.03);
+  const auto offShare = [&](LatticeStep period) {
+    FillLevel level = LevelOf(bands, hole);
+    OffsetField field(W, H);
+    EXPECT_EQ(LatticeFill(level, period, 3, field), 120u * 80u);
+    int off = 0;
+    for (int y = 40; y < 120; ++y)
+      for (int x = 100; x < 220; ++x)
+        off += std::abs(RedOf(level.colours[level.Index(x, y)]) - RedOf(bands.Pixel(x, y))) > 40 ? 1 : 0;
+    return static_cast<double>(off) / (120 * 80);
+  };
+  // Whole-pixel copies of a drift of a fraction of a pixel are up to half
+  // a pixel off at the bands' edges (about 4 % of the pixels here).
+  EXPECT_LT(offShare(step), 0.06);
+  EXPECT_GT(offShare(LatticeStep{14, 0}), 0.12);
+}
+
+// Where nothing changes across the period (pickets that run across it),
+// there is no drift to measure, and the period stays as it was.
+TEST(LatticeFill, FindsNoDriftAlongPickets) {
+  const Bitmap pickets = Painted(320, 160, [](int x, int y) {
+    const int g = static_cast<int>((static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u) * 2654435761u) >> 29);
+    return x % 14 < 6 ? RGB(200 + g, 200 + g, 190 + g) : RGB(50 + g, 90 + g, 40 + g);
+  });
+  Mask hole(320, 160);
+  hole.Add(Rect{100, 40, 220, 120});
+  const LatticeStep step = PeriodWithDrift(LevelOf(pickets, hole), Point{14, 0});
+  EXPECT_EQ(step.x, 14);
+  EXPECT_EQ(step.y, 0);
 }
 
 // The share of the hole pixels that `counted` picks whose fill `wrong`
