@@ -15,7 +15,7 @@ namespace {
 // The mean squared grey difference of the known pixels `d` apart, and how
 // many pairs there were; with `across`, only of the pairs whose midpoint
 // lies in the hole.
-double PairError(const FillLevel& level, Point d, std::size_t& pairs, bool across = false) {
+double PairError(const FillLevel& level, Point d, std::size_t& pairs) {
   double sum = 0;
   pairs = 0;
   const int w = level.width, h = level.height;
@@ -23,11 +23,30 @@ double PairError(const FillLevel& level, Point d, std::size_t& pairs, bool acros
     for (int x = std::max(0, -d.x); x < std::min(w, w - d.x); ++x) {
       const std::size_t a = level.Index(x, y), b = level.Index(x + d.x, y + d.y);
       if (level.hole[a] || level.hole[b]) continue;
-      if (across && !level.hole[level.Index(x + d.x / 2, y + d.y / 2)]) continue;
       const double diff = EightGrey(level.colours[a]) - EightGrey(level.colours[b]);
       sum += diff * diff;
       ++pairs;
     }
+  return pairs == 0 ? 0 : sum / static_cast<double>(pairs);
+}
+
+// The same, of the pairs whose midpoint (x + d.x / 2, y + d.y / 2) is one
+// of the hole pixels `holes`: those that the hole lies between.
+double PairErrorAcross(const FillLevel& level, const std::vector<Point>& holes, Point d,
+                       std::size_t& pairs) {
+  double sum = 0;
+  pairs = 0;
+  const int w = level.width, h = level.height;
+  for (const Point& m : holes) {
+    const int x = m.x - d.x / 2, y = m.y - d.y / 2;
+    if (x < 0 || y < 0 || x >= w || y >= h || x + d.x < 0 || y + d.y < 0 || x + d.x >= w || y + d.y >= h)
+      continue;
+    const std::size_t a = level.Index(x, y), b = level.Index(x + d.x, y + d.y);
+    if (level.hole[a] || level.hole[b]) continue;
+    const double diff = EightGrey(level.colours[a]) - EightGrey(level.colours[b]);
+    sum += diff * diff;
+    ++pairs;
+  }
   return pairs == 0 ? 0 : sum / static_cast<double>(pairs);
 }
 
@@ -140,13 +159,17 @@ LatticeStep PeriodWithDrift(const FillLevel& level, Point period) {
   // Across the period, a pixel at a time: along it, lines fit as well at
   // any offset.
   const Point across = std::abs(period.x) >= std::abs(period.y) ? Point{0, 1} : Point{1, 0};
+  std::vector<Point> holes;
+  for (int y = 0; y < level.height; ++y)
+    for (int x = 0; x < level.width; ++x)
+      if (level.hole[level.Index(x, y)]) holes.push_back(Point{x, y});
   // The multiple of the period that joins the most known pixels across the
   // hole: the copies from its two sides meet there.
   int k = 0;
   std::size_t most = 0;
   for (int m = 1; m <= kLatticeReach; ++m) {
     std::size_t pairs = 0;
-    PairError(level, Point{m * period.x, m * period.y}, pairs, true);
+    PairErrorAcross(level, holes, Point{m * period.x, m * period.y}, pairs);
     if (pairs > most) {
       most = pairs;
       k = m;
@@ -158,7 +181,7 @@ LatticeStep PeriodWithDrift(const FillLevel& level, Point period) {
   for (int j = -kDriftReach; j <= kDriftReach; ++j) {
     std::size_t pairs = 0;
     error[j + kDriftReach] =
-        PairError(level, Point{k * period.x + j * across.x, k * period.y + j * across.y}, pairs, true);
+        PairErrorAcross(level, holes, Point{k * period.x + j * across.x, k * period.y + j * across.y}, pairs);
     if (pairs < kDriftPairs) return step;
   }
   // Of equal fits the nearest to no drift: a pattern across the period
