@@ -30,22 +30,47 @@ double PairError(const FillLevel& level, Point d, std::size_t& pairs) {
   return pairs == 0 ? 0 : sum / static_cast<double>(pairs);
 }
 
-// The same, of the pairs whose midpoint (x + d.x / 2, y + d.y / 2) is one
-// of the hole pixels `holes`: those that the hole lies between.
-double PairErrorAcross(const FillLevel& level, const std::vector<Point>& holes, Point d,
+// A run of hole pixels along a row: x0 <= x < x1.
+struct HoleRun {
+  int y, x0, x1;
+};
+
+std::vector<HoleRun> HoleRuns(const FillLevel& level) {
+  std::vector<HoleRun> runs;
+  for (int y = 0; y < level.height; ++y) {
+    const std::uint8_t* row = level.hole.data() + level.Index(0, y);
+    for (int x = 0; x < level.width;) {
+      if (!row[x]) {
+        ++x;
+        continue;
+      }
+      const int x0 = x;
+      while (x < level.width && row[x]) ++x;
+      runs.push_back(HoleRun{y, x0, x});
+    }
+  }
+  return runs;
+}
+
+// The same, of the pairs whose midpoint (x + d.x / 2, y + d.y / 2) is a
+// hole pixel, one of `runs`: those that the hole lies between.
+double PairErrorAcross(const FillLevel& level, const std::vector<HoleRun>& runs, Point d,
                        std::size_t& pairs) {
   double sum = 0;
   pairs = 0;
   const int w = level.width, h = level.height;
-  for (const Point& m : holes) {
-    const int x = m.x - d.x / 2, y = m.y - d.y / 2;
-    if (x < 0 || y < 0 || x >= w || y >= h || x + d.x < 0 || y + d.y < 0 || x + d.x >= w || y + d.y >= h)
-      continue;
-    const std::size_t a = level.Index(x, y), b = level.Index(x + d.x, y + d.y);
-    if (level.hole[a] || level.hole[b]) continue;
-    const double diff = EightGrey(level.colours[a]) - EightGrey(level.colours[b]);
-    sum += diff * diff;
-    ++pairs;
+  for (const HoleRun& run : runs) {
+    const int y = run.y - d.y / 2;
+    if (y < 0 || y >= h || y + d.y < 0 || y + d.y >= h) continue;
+    const int from = std::max({run.x0 - d.x / 2, 0, -d.x});
+    const int to = std::min({run.x1 - d.x / 2, w, w - d.x});
+    for (int x = from; x < to; ++x) {
+      const std::size_t a = level.Index(x, y), b = level.Index(x + d.x, y + d.y);
+      if (level.hole[a] || level.hole[b]) continue;
+      const double diff = EightGrey(level.colours[a]) - EightGrey(level.colours[b]);
+      sum += diff * diff;
+      ++pairs;
+    }
   }
   return pairs == 0 ? 0 : sum / static_cast<double>(pairs);
 }
@@ -159,10 +184,7 @@ LatticeStep PeriodWithDrift(const FillLevel& level, Point period) {
   // Across the period, a pixel at a time: along it, lines fit as well at
   // any offset.
   const Point across = std::abs(period.x) >= std::abs(period.y) ? Point{0, 1} : Point{1, 0};
-  std::vector<Point> holes;
-  for (int y = 0; y < level.height; ++y)
-    for (int x = 0; x < level.width; ++x)
-      if (level.hole[level.Index(x, y)]) holes.push_back(Point{x, y});
+  const std::vector<HoleRun> holes = HoleRuns(level);
   // The multiple of the period that joins the most known pixels across the
   // hole: the copies from its two sides meet there.
   int k = 0;
