@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 #include "RepeatOffsets.h"
 #include "TexturePlane.h"
@@ -13,8 +12,7 @@ namespace fillfront {
 namespace {
 
 // The mean squared grey difference of the known pixels `d` apart, and how
-// many pairs there were; with `across`, only of the pairs whose midpoint
-// lies in the hole.
+// many pairs there were.
 double PairError(const FillLevel& level, Point d, std::size_t& pairs) {
   double sum = 0;
   pairs = 0;
