@@ -11,6 +11,19 @@ namespace fillfront {
 
 namespace {
 
+// Adds the squared grey differences of the known pixels (x, y) and
+// (x + d.x, y + d.y), from <= x < to, to `sum` and counts them in
+// `pairs`; the caller keeps both rows and every x in the level.
+void AddPairs(const FillLevel& level, Point d, int y, int from, int to, double& sum, std::size_t& pairs) {
+  for (int x = from; x < to; ++x) {
+    const std::size_t a = level.Index(x, y), b = level.Index(x + d.x, y + d.y);
+    if (level.hole[a] || level.hole[b]) continue;
+    const double diff = EightGrey(level.colours[a]) - EightGrey(level.colours[b]);
+    sum += diff * diff;
+    ++pairs;
+  }
+}
+
 // The mean squared grey difference of the known pixels `d` apart, and how
 // many pairs there were.
 double PairError(const FillLevel& level, Point d, std::size_t& pairs) {
@@ -18,13 +31,7 @@ double PairError(const FillLevel& level, Point d, std::size_t& pairs) {
   pairs = 0;
   const int w = level.width, h = level.height;
   for (int y = std::max(0, -d.y); y < std::min(h, h - d.y); ++y)
-    for (int x = std::max(0, -d.x); x < std::min(w, w - d.x); ++x) {
-      const std::size_t a = level.Index(x, y), b = level.Index(x + d.x, y + d.y);
-      if (level.hole[a] || level.hole[b]) continue;
-      const double diff = EightGrey(level.colours[a]) - EightGrey(level.colours[b]);
-      sum += diff * diff;
-      ++pairs;
-    }
+    AddPairs(level, d, y, std::max(0, -d.x), std::min(w, w - d.x), sum, pairs);
   return pairs == 0 ? 0 : sum / static_cast<double>(pairs);
 }
 
@@ -60,15 +67,8 @@ double PairErrorAcross(const FillLevel& level, const std::vector<HoleRun>& runs,
   for (const HoleRun& run : runs) {
     const int y = run.y - d.y / 2;
     if (y < 0 || y >= h || y + d.y < 0 || y + d.y >= h) continue;
-    const int from = std::max({run.x0 - d.x / 2, 0, -d.x});
-    const int to = std::min({run.x1 - d.x / 2, w, w - d.x});
-    for (int x = from; x < to; ++x) {
-      const std::size_t a = level.Index(x, y), b = level.Index(x + d.x, y + d.y);
-      if (level.hole[a] || level.hole[b]) continue;
-      const double diff = EightGrey(level.colours[a]) - EightGrey(level.colours[b]);
-      sum += diff * diff;
-      ++pairs;
-    }
+    AddPairs(level, d, y, std::max({run.x0 - d.x / 2, 0, -d.x}), std::min({run.x1 - d.x / 2, w, w - d.x}), sum,
+             pairs);
   }
   return pairs == 0 ? 0 : sum / static_cast<double>(pairs);
 }
