@@ -98,6 +98,8 @@ void PrintHelp() {
       "  --margin F          context around the hole, as a share of its larger side\n"
       "  --refine-radius N   half the side of the patches of the finer levels\n"
       "  --rounds N          rounds of search and vote per level, at most\n"
+      "  --soft-edge-depth N the hole's depth at the coarsest level from which soft\n"
+      "                      edges are looked for there (0: never)\n"
       "  --gain F            weight of the texture feature (0: none)\n"
       "  --no-nearest        no last nearest-patch vote at the finest level\n"
       "  --meld F            screen weight of the last vote's gradient-domain resolve\n"
@@ -166,6 +168,7 @@ BenchOptions ParseOptions(int argc, char** argv) {
     else if (a == "--margin") o.fill.marginShare = std::stod(next());
     else if (a == "--refine-radius") o.fill.refineRadius = std::stoi(next());
     else if (a == "--rounds") o.fill.refineRounds = std::stoi(next());
+    else if (a == "--soft-edge-depth") o.fill.softEdgeDepth = std::stoi(next());
     else if (a == "--gain") o.fill.textureGain = std::stod(next());
     else if (a == "--no-nearest") o.fill.nearestAtFinest = false;
     else if (a == "--repeats") o.fill.repeatOffsets = std::stoi(next());

@@ -582,6 +582,29 @@ std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOption
   return kept;
 }
 
+std::vector<GuideLine> FindCoarseGuideLines(const FillLevel& coarse, int l,
+                                            const std::vector<GuideLine>& finestLines,
+                                            const GuideOptions& options) {
+  const double k = std::ldexp(1.0, l);
+  const double cosAlong = std::cos(10 * kPi / 180);
+  std::vector<GuideLine> lines;
+  for (GuideLine line : FindGuideLines(coarse, options)) {
+    // Level l's pixel x covers the finest level's pixels x k to x k + k - 1.
+    line.px = (line.px + 0.5) * k - 0.5;
+    line.py = (line.py + 0.5) * k - 0.5;
+    line.s0 *= k;
+    line.s1 *= k;
+    const double mx = line.px + 0.5 * (line.s0 + line.s1) * line.dx;
+    const double my = line.py + 0.5 * (line.s0 + line.s1) * line.dy;
+    const bool along = std::any_of(finestLines.begin(), finestLines.end(), [&](const GuideLine& f) {
+      return std::fabs(line.dx * f.dx + line.dy * f.dy) >= cosAlong &&
+             std::fabs((mx - f.px) * f.dy - (my - f.py) * f.dx) < 2 * k;
+    });
+    if (!along) lines.push_back(line);
+  }
+  return lines;
+}
+
 void SetGuide(FillLevel& level, const std::vector<GuideLine>& lines, int l, double gain) {
   level.guide.clear();
   level.guideGain = 0;

@@ -74,6 +74,17 @@ inline constexpr double kGuideReach = 16;
 
 std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOptions& options = {});
 
+// The lines and arcs of coarse level l (1 / 2^l of the finest level's
+// pixels across), found there as FindGuideLines finds them at the finest,
+// in the finest level's pixels, less those that run along one of
+// `finestLines` (within 10 degrees, their middle within two of level l's
+// pixels of it).  An edge blurred over some ten pixels is too weak at
+// the picture's own resolution to be found, and at a quarter of it is as
+// sharp as a line there; its place is known to a pixel of level l.
+std::vector<GuideLine> FindCoarseGuideLines(const FillLevel& coarse, int l,
+                                            const std::vector<GuideLine>& finestLines,
+                                            const GuideOptions& options = {});
+
 // Draws the lines into level l's guide plane (1 / 2^l of the finest
 // level's pixels across): 255 on a line, falling to 0 kGuideHalfWidth
 // level pixels from it, with `gain` its weight in the patch distance; the

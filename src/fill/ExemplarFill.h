@@ -159,6 +159,15 @@ struct FillOptions {
   // The guide also joins edges that run into the hole from two sides by
   // an arc (EdgeGuide.h's GuideOptions::arcs).
   bool guideArcs = true;
+  // Edges too soft to be found at the picture's resolution (blurred over
+  // some ten pixels, the bands of a leaf out of focus) are looked for at
+  // the coarsest level too (EdgeGuide.h's FindCoarseGuideLines), where it
+  // is a quarter of the picture's size or less and the hole there is at
+  // least this many of its pixels deep, and drawn into that level alone
+  // (0: never).  Across a shallower hole the coarsest level's patches see
+  // both sides and carry such an edge on their own, where a line placed to
+  // a pixel of that level put it beside where it runs.
+  int softEdgeDepth = 12;
   // Threads for the finer levels; 0: one per core.  Any number gives the
   // same bytes.
   unsigned refineThreads = 0;

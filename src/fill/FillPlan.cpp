@@ -77,6 +77,12 @@ int HoleDepth(const std::vector<std::uint8_t>& hole, int W, const Rect& box) {
 
 }  // namespace
 
+// Soft edges are looked for at the coarsest level only where it is at
+// most a quarter of the picture's size: at half of it they are still too
+// soft to be found, and what is found beside the finest level's lines is
+// the same edges a pixel aside (the blinds' vein came out doubled).
+constexpr int kSoftEdgeLevel = 2;
+
 std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::uint8_t>& hole,
                                  const Rect& box, const FillOptions& options) {
   FillPlan plan;
@@ -123,8 +129,17 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
         GuideOptions guide;
         guide.arcs = options.guideArcs;
         const std::vector<GuideLine> lines = FindGuideLines(plan.levels.front(), guide);
-        for (std::size_t l = 0; l < plan.levels.size(); ++l)
-          SetGuide(plan.levels[l], lines, static_cast<int>(l), options.guideGain);
+        for (int l = 0; l < coarsest; ++l)
+          SetGuide(plan.levels[static_cast<std::size_t>(l)], lines, l, options.guideGain);
+        // The coarsest level also takes the soft edges that only it sees.
+        std::vector<GuideLine> coarsestLines = lines;
+        if (options.softEdgeDepth > 0 && coarsest >= kSoftEdgeLevel &&
+            (HoleDepth(hole, W, box) >> coarsest) >= options.softEdgeDepth) {
+          const std::vector<GuideLine> soft =
+              FindCoarseGuideLines(plan.levels.back(), coarsest, lines, guide);
+          coarsestLines.insert(coarsestLines.end(), soft.begin(), soft.end());
+        }
+        SetGuide(plan.levels.back(), coarsestLines, coarsest, options.guideGain);
       }
       return plan;
     }

@@ -28,7 +28,10 @@ namespace fillfront {
 //    whole picture), then levels are dropped.  Straight edges that run
 //    into the hole on one side and out on the other, and edges that bend
 //    across it (EdgeGuide.h), are drawn into every level's guide plane, which the patch distance
-//    weighs with the colours.  Every level's texture feature
+//    weighs with the colours; edges too soft to be found at the
+//    picture's resolution are looked for at a coarsest level of a
+//    quarter of it or less too, where the hole there is deep enough
+//    (FillOptions::softEdgeDepth), and drawn into that level alone.  Every level's texture feature
 //    (TexturePlane.h) is the finest level's, carried down, so that a
 //    grain too fine for a coarse level still tells a sharp region from a
 //    blurred one there; the coarsest level's hole starts with the feature

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -13,6 +14,7 @@
 #include "FillPictures.h"
 #include "fill/EdgeGuide.h"
 #include "fill/ExemplarFill.h"
+#include "fill/FillPlan.h"
 #include "grid/Grid.h"
 #include "fill/PatchDistance.h"
 #include "fill/PictureFill.h"
@@ -437,5 +439,112 @@ TEST(ExemplarFill, TheGuideCarriesALineThroughTheStart) {
   EXPECT_LT(plain.dark, plain.columns * 3 / 4);
 }
 
+// ------------------------------------------------------------ soft edges
+
+// Bands of grey (70, 130, 90, 150) across the picture, slanting down,
+// their three edges blurred by a Gaussian of `sigma` pixels, over faint
+// grain.  At a sigma of 9 an edge changes by at most 4 grey levels a
+// pixel, under what a line's pixels need at the picture's resolution; at
+// a quarter of it, by four times as much.
+constexpr double kSoftY0 = 80, kSoftSlope = 0.3;
+constexpr double kSoftEdges[] = {-22, 14, 44};
+constexpr int kSoftGreys[] = {70, 130, 90, 150};
+
+Bitmap SoftEdges(int w, int h, double sigma) {
+  return Painted(w, h, [sigma](int x, int y) {
+    const double a = Across(x, y, kSoftY0, kSoftSlope);
+    double v = kSoftGreys[0];
+    for (int e = 0; e < 3; ++e)
+      v += (kSoftGreys[e + 1] - kSoftGreys[e]) * 0.5 *
+           (1 + std::erf((a - kSoftEdges[e]) / (sigma * std::sqrt(2.0))));
+    return Grain(x, y, static_cast<int>(std::lround(v)));
+  });
+}
+
+// What the plan's guide holds: its levels, the finest level's guide
+// pixels, and at the coarsest level the hole's guide pixels and the
+// columns where an edge crosses the hole, of which those with a guide
+// pixel of at least 200 within one of the level's pixels of the edge's
+// place; and whether the coarsest level's guide is what the finest
+// level's lines alone draw there.
+struct SoftGuide {
+  int levels = 0;
+  std::size_t finestGuided = 0;  // guide pixels at the finest level
+  int columns = 0, onEdge = 0;
+  std::size_t holeGuided = 0;
+  bool finestLinesAlone = false;
+};
+
+SoftGuide PlanAcrossSoftEdges(const Mask& hole, double sigma) {
+  const Bitmap picture = SoftEdges(hole.width, hole.height, sigma);
+  Rect box{hole.width, hole.height, 0, 0};
+  for (int y = 0; y < hole.height; ++y)
+    for (int x = 0; x < hole.width; ++x)
+      if (hole(x, y)) {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+      }
+  FillOptions options;
+  options.coarsestHoleSide = 48;
+  const std::optional<FillPlan> plan = PlanFill(picture, hole.bits, box, options);
+  SoftGuide r;
+  if (!plan) return r;
+  r.levels = static_cast<int>(plan->levels.size());
+  for (std::uint8_t g : plan->levels.front().guide) r.finestGuided += g != 0;
+  const FillLevel& top = plan->levels.back();
+  const int l = r.levels - 1;
+  FillLevel alone = top;
+  SetGuide(alone, FindGuideLines(plan->levels.front()), l, options.guideGain);
+  r.finestLinesAlone = alone.guide == top.guide;
+  if (top.guide.empty()) return r;
+  const double k = std::ldexp(1.0, l);
+  const double norm = std::sqrt(1 + kSoftSlope * kSoftSlope);
+  for (int y = 0; y < top.height; ++y)
+    for (int x = 0; x < top.width; ++x)
+      r.holeGuided += top.hole[top.Index(x, y)] != 0 && top.guide[top.Index(x, y)] != 0;
+  for (const double edge : kSoftEdges)
+    for (int x = 0; x < top.width; ++x) {
+      // The edge's place in this column, in the level's pixels.
+      const double fx = plan->x0 + (x + 0.5) * k - 0.5;
+      const double y = ((kSoftY0 + kSoftSlope * fx + edge * norm) - plan->y0 + 0.5) / k - 0.5;
+      const int iy = static_cast<int>(std::lround(y));
+      if (iy < 0 || iy >= top.height || top.hole[top.Index(x, iy)] == 0) continue;
+      ++r.columns;
+      bool on = false;
+      for (int t = std::max(0, iy - 1); t <= std::min(top.height - 1, iy + 1); ++t)
+        on = on || (std::fabs(t - y) <= 1 && top.guide[top.Index(x, t)] >= 200);
+      r.onEdge += on ? 1 : 0;
+    }
+  return r;
+}
+
+// Three edges blurred over some forty pixels cross a round hole 160
+// pixels across: too soft for a line at the picture's resolution, they
+// are found at the coarsest level, a quarter of the size, and drawn there,
+// along the edges.  Across a band 64 pixels wide they are not: the hole
+// is 8 of that level's pixels deep, and its patches see both sides.  Nor
+// are edges that the finest level found drawn again.
+TEST(PlanFill, DrawsSoftEdgesIntoTheCoarsestLevelOfADeepHole) {
+  const Mask disc = Disc(320, 320, 160, kSoftY0 + kSoftSlope * 160, 80);
+  const SoftGuide deep = PlanAcrossSoftEdges(disc, 9);
+  ASSERT_EQ(deep.levels, 3);
+  EXPECT_EQ(deep.finestGuided, 0u);
+  ASSERT_GT(deep.columns, 90);
+  EXPECT_EQ(deep.onEdge, deep.columns);
+
+  Mask band(320, 320);
+  band.Add({128, 40, 192, 280});
+  const SoftGuide shallow = PlanAcrossSoftEdges(band, 9);
+  ASSERT_EQ(shallow.levels, 3);
+  EXPECT_EQ(shallow.holeGuided, 0u);
+
+  const SoftGuide sharp = PlanAcrossSoftEdges(disc, 0.7);
+  ASSERT_EQ(sharp.levels, 3);
+  EXPECT_GT(sharp.finestGuided, 0u);
+  EXPECT_EQ(sharp.onEdge, sharp.columns);
+  EXPECT_TRUE(sharp.finestLinesAlone);
+}
 }  // namespace
 }  // namespace fillfront
