@@ -582,6 +582,61 @@ std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOption
   return kept;
 }
 
+// Whether the colours beside a line of `level` (kAlikeOffset pixels off
+// it, on its brighter side and on its darker) are alike where it runs
+// into the hole and where it comes out: their means, over the line's known
+// pixels before the hole and over those after it, within kAlikeDistance
+// (RGB) on each side.  Where a side has fewer than kAlikeSamples such
+// pixels on either end, it says nothing against the line.
+namespace {
+
+constexpr double kAlikeOffset = 3;
+constexpr double kAlikeDistance = 60;
+constexpr int kAlikeSamples = 4;
+
+bool AlikeAcross(const FillLevel& level, const GuideLine& line) {
+  double first = line.s1, last = line.s0;
+  for (double t = line.s0; t <= line.s1; t += 0.5)
+    if (InHole(level, line.px + t * line.dx, line.py + t * line.dy)) {
+      first = std::min(first, t);
+      last = std::max(last, t);
+    }
+  if (first > last) return true;
+  const double nx = -line.dy, ny = line.dx;
+  // [end][side][channel]: end 0 before the hole, 1 after; side 0 the
+  // brighter one.
+  double sum[2][2][3] = {};
+  int count[2][2] = {};
+  for (double t = line.s0; t <= line.s1; t += 1) {
+    if (t >= first && t <= last) continue;
+    const int end = t < first ? 0 : 1;
+    for (int side = 0; side < 2; ++side) {
+      const double off = side == 0 ? kAlikeOffset : -kAlikeOffset;
+      const int x = static_cast<int>(std::lround(line.px + t * line.dx + off * nx));
+      const int y = static_cast<int>(std::lround(line.py + t * line.dy + off * ny));
+      if (x < 0 || y < 0 || x >= level.width || y >= level.height || level.hole[level.Index(x, y)] != 0)
+        continue;
+      const TColor c = level.colours[level.Index(x, y)];
+      sum[end][side][0] += RedOf(c);
+      sum[end][side][1] += GreenOf(c);
+      sum[end][side][2] += BlueOf(c);
+      ++count[end][side];
+    }
+  }
+  for (int side = 0; side < 2; ++side) {
+    if (count[0][side] < kAlikeSamples || count[1][side] < kAlikeSamples) continue;
+    double d2 = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+      const double d = sum[0][side][ch] / count[0][side] - sum[1][side][ch] / count[1][side];
+      d2 += d * d;
+    }
+    if (d2 > kAlikeDistance * kAlikeDistance) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<GuideLine> FindCoarseGuideLines(const FillLevel& coarse, int l,
                                             const std::vector<GuideLine>& finestLines,
                                             const GuideOptions& options) {
@@ -589,6 +644,7 @@ std::vector<GuideLine> FindCoarseGuideLines(const FillLevel& coarse, int l,
   const double cosAlong = std::cos(10 * kPi / 180);
   std::vector<GuideLine> lines;
   for (GuideLine line : FindGuideLines(coarse, options)) {
+    if (!AlikeAcross(coarse, line)) continue;
     // Level l's pixel x covers the finest level's pixels x k to x k + k - 1.
     line.px = (line.px + 0.5) * k - 0.5;
     line.py = (line.py + 0.5) * k - 0.5;

@@ -78,7 +78,11 @@ std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOption
 // pixels across), found there as FindGuideLines finds them at the finest,
 // in the finest level's pixels, less those that run along one of
 // `finestLines` (within 10 degrees, their middle within two of level l's
-// pixels of it).  An edge blurred over some ten pixels is too weak at
+// pixels of it), and less those whose colours beside them are unlike
+// where they run into the hole and where they come out (the means on
+// either side, 3 of level l's pixels off the line, more than 60 apart in
+// RGB): two soft edges of different things in line, a leaf's and a
+// beetle's shell's, are no edge across the hole.  An edge blurred over some ten pixels is too weak at
 // the picture's own resolution to be found, and at a quarter of it is as
 // sharp as a line there; its place is known to a pixel of level l.
 std::vector<GuideLine> FindCoarseGuideLines(const FillLevel& coarse, int l,

@@ -475,8 +475,24 @@ struct SoftGuide {
   bool finestLinesAlone = false;
 };
 
-SoftGuide PlanAcrossSoftEdges(const Mask& hole, double sigma) {
-  const Bitmap picture = SoftEdges(hole.width, hole.height, sigma);
+// One soft edge along the bands' first, blurred as they are, with dark
+// green above it all along, and below it light green left of the
+// picture's middle but a red of nearly the same grey right of it: two
+// things' edges in line (each too soft for a line at the picture's
+// resolution, and the red's border with the green too faint for one).
+Bitmap TwoEdgesInLine(int w, int h) {
+  return Painted(w, h, [w](int x, int y) {
+    const double t =
+        0.5 * (1 + std::erf((Across(x, y, kSoftY0, kSoftSlope) - kSoftEdges[0]) / (9 * std::sqrt(2.0))));
+    const bool left = x < w / 2;
+    const auto mix = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
+    const int r = mix(70, left ? 110 : 255), g = mix(110, left ? 180 : 120), b = mix(70, left ? 110 : 100);
+    const int n = static_cast<int>(Grain(x, y, 128) & 0xFF) - 128;
+    return RGB(std::clamp(r + n, 0, 255), std::clamp(g + n, 0, 255), std::clamp(b + n, 0, 255));
+  });
+}
+
+SoftGuide PlanAcross(const Bitmap& picture, const Mask& hole) {
   Rect box{hole.width, hole.height, 0, 0};
   for (int y = 0; y < hole.height; ++y)
     for (int x = 0; x < hole.width; ++x)
@@ -528,7 +544,7 @@ SoftGuide PlanAcrossSoftEdges(const Mask& hole, double sigma) {
 // are edges that the finest level found drawn again.
 TEST(PlanFill, DrawsSoftEdgesIntoTheCoarsestLevelOfADeepHole) {
   const Mask disc = Disc(320, 320, 160, kSoftY0 + kSoftSlope * 160, 80);
-  const SoftGuide deep = PlanAcrossSoftEdges(disc, 9);
+  const SoftGuide deep = PlanAcross(SoftEdges(320, 320, 9), disc);
   ASSERT_EQ(deep.levels, 3);
   EXPECT_EQ(deep.finestGuided, 0u);
   ASSERT_GT(deep.columns, 90);
@@ -536,15 +552,22 @@ TEST(PlanFill, DrawsSoftEdgesIntoTheCoarsestLevelOfADeepHole) {
 
   Mask band(320, 320);
   band.Add({128, 40, 192, 280});
-  const SoftGuide shallow = PlanAcrossSoftEdges(band, 9);
+  const SoftGuide shallow = PlanAcross(SoftEdges(320, 320, 9), band);
   ASSERT_EQ(shallow.levels, 3);
   EXPECT_EQ(shallow.holeGuided, 0u);
 
-  const SoftGuide sharp = PlanAcrossSoftEdges(disc, 0.7);
+  const SoftGuide sharp = PlanAcross(SoftEdges(320, 320, 0.7), disc);
   ASSERT_EQ(sharp.levels, 3);
   EXPECT_GT(sharp.finestGuided, 0u);
   EXPECT_EQ(sharp.onEdge, sharp.columns);
   EXPECT_TRUE(sharp.finestLinesAlone);
+
+  // Two things' edges in line are no edge across the hole.
+  const Mask onFirst = Disc(320, 320, 160, kSoftY0 + kSoftSlope * 160 + kSoftEdges[0], 80);
+  const SoftGuide mixed = PlanAcross(TwoEdgesInLine(320, 320), onFirst);
+  ASSERT_EQ(mixed.levels, 3);
+  EXPECT_EQ(mixed.finestGuided, 0u);
+  EXPECT_EQ(mixed.holeGuided, 0u);
 }
 }  // namespace
 }  // namespace fillfront
