@@ -582,14 +582,14 @@ std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOption
   return kept;
 }
 
+namespace {
+
 // Whether the colours beside a line of `level` (kAlikeOffset pixels off
 // it, on its brighter side and on its darker) are alike where it runs
 // into the hole and where it comes out: their means, over the line's known
 // pixels before the hole and over those after it, within kAlikeDistance
 // (RGB) on each side.  Where a side has fewer than kAlikeSamples such
 // pixels on either end, it says nothing against the line.
-namespace {
-
 constexpr double kAlikeOffset = 3;
 constexpr double kAlikeDistance = 60;
 constexpr int kAlikeSamples = 4;
