@@ -99,12 +99,16 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
   const int lowest = sideAt(0) > options.finestExemplarSide ? 1 : 0;
   int coarsest = lowest;
   while (coarsest < 16 && sideAt(coarsest) > options.coarsestHoleSide) ++coarsest;
+  // The hole's depth, found once when first asked for.
+  int depth = -1;
+  const auto holeDepth = [&] {
+    if (depth < 0) depth = HoleDepth(hole, W, box);
+    return depth;
+  };
   // A thin hole (strokes across the picture) would vanish at a level
   // chosen by its box alone: no level coarser than keeps it minDepth deep.
-  if (options.minCoarsestDepth > 0 && coarsest > lowest) {
-    const int depth = HoleDepth(hole, W, box);
-    while (coarsest > lowest && (depth >> coarsest) < options.minCoarsestDepth) --coarsest;
-  }
+  if (options.minCoarsestDepth > 0 && coarsest > lowest)
+    while (coarsest > lowest && (holeDepth() >> coarsest) < options.minCoarsestDepth) --coarsest;
   const int side = std::max(box.right - box.left, box.bottom - box.top);
   long long margin = std::max<long long>(
       options.minMargin, static_cast<long long>(options.marginShare * side + 0.5));
@@ -134,7 +138,7 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
         // The coarsest level also takes the soft edges that only it sees.
         std::vector<GuideLine> coarsestLines = lines;
         if (options.softEdgeDepth > 0 && coarsest >= kSoftEdgeLevel &&
-            (HoleDepth(hole, W, box) >> coarsest) >= options.softEdgeDepth) {
+            (holeDepth() >> coarsest) >= options.softEdgeDepth) {
           const std::vector<GuideLine> soft =
               FindCoarseGuideLines(plan.levels.back(), coarsest, lines, guide);
           coarsestLines.insert(coarsestLines.end(), soft.begin(), soft.end());

@@ -22,6 +22,7 @@
 namespace fillfront {
 namespace {
 
+using testing::BoxOf;
 using testing::Disc;
 using testing::LevelOf;
 using testing::Mask;
@@ -493,18 +494,9 @@ Bitmap TwoEdgesInLine(int w, int h) {
 }
 
 SoftGuide PlanAcross(const Bitmap& picture, const Mask& hole) {
-  Rect box{hole.width, hole.height, 0, 0};
-  for (int y = 0; y < hole.height; ++y)
-    for (int x = 0; x < hole.width; ++x)
-      if (hole(x, y)) {
-        box.left = std::min(box.left, x);
-        box.top = std::min(box.top, y);
-        box.right = std::max(box.right, x + 1);
-        box.bottom = std::max(box.bottom, y + 1);
-      }
   FillOptions options;
   options.coarsestHoleSide = 48;
-  const std::optional<FillPlan> plan = PlanFill(picture, hole.bits, box, options);
+  const std::optional<FillPlan> plan = PlanFill(picture, hole.bits, BoxOf(hole), options);
   SoftGuide r;
   if (!plan) return r;
   r.levels = static_cast<int>(plan->levels.size());

@@ -45,6 +45,21 @@ struct Mask {
   }
 };
 
+// The smallest rectangle (right and bottom exclusive) that holds every
+// pixel of the hole; left > right for an empty one.
+inline Rect BoxOf(const Mask& hole) {
+  Rect box{hole.width, hole.height, -1, -1};
+  for (int y = 0; y < hole.height; ++y)
+    for (int x = 0; x < hole.width; ++x)
+      if (hole(x, y)) {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+      }
+  return box;
+}
+
 // A round hole of radius r centred at (cx, cy) in a w x h picture.
 inline Mask Disc(int w, int h, double cx, double cy, double r) {
   Mask m(w, h);

@@ -15,6 +15,7 @@
 namespace fillfront {
 namespace {
 
+using testing::BoxOf;
 using testing::CoffeeCrop;
 using testing::Mask;
 using testing::Textured;
@@ -23,19 +24,6 @@ Mask HoleOf(int w, int h, const std::vector<Rect>& rects) {
   Mask hole(w, h);
   for (const Rect& r : rects) hole.Add(r);
   return hole;
-}
-
-Rect BoxOf(const Mask& hole) {
-  Rect box{hole.width, hole.height, -1, -1};
-  for (int y = 0; y < hole.height; ++y)
-    for (int x = 0; x < hole.width; ++x)
-      if (hole(x, y)) {
-        box.left = std::min(box.left, x);
-        box.top = std::min(box.top, y);
-        box.right = std::max(box.right, x + 1);
-        box.bottom = std::max(box.bottom, y + 1);
-      }
-  return box;
 }
 
 // An observer that asks to stop once it has been asked `after` times.
