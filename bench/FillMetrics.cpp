@@ -289,14 +289,29 @@ EdgeScore EdgeF1(const Bitmap& filled, const Bitmap& truth, const HoleMask& hole
       }
     return found;
   };
-  const long long recalled = matched(theirs, ours, score.truthEdges);
-  const long long right = matched(ours, theirs, score.fillEdges);
+  score.found = matched(theirs, ours, score.truthEdges);
+  score.right = matched(ours, theirs, score.fillEdges);
   if (score.truthEdges == 0 && score.fillEdges == 0) return score;
-  score.recall = score.truthEdges == 0 ? 0 : static_cast<double>(recalled) / static_cast<double>(score.truthEdges);
-  score.precision = score.fillEdges == 0 ? 0 : static_cast<double>(right) / static_cast<double>(score.fillEdges);
+  score.recall = score.truthEdges == 0 ? 0 : static_cast<double>(score.found) / static_cast<double>(score.truthEdges);
+  score.precision = score.fillEdges == 0 ? 0 : static_cast<double>(score.right) / static_cast<double>(score.fillEdges);
   const double sum = score.recall + score.precision;
   score.f1 = sum == 0 ? 0 : 2 * score.recall * score.precision / sum;
   return score;
+}
+
+double PooledEdgeF1(const std::vector<EdgeScore>& scores) {
+  long long truthEdges = 0, fillEdges = 0, found = 0, right = 0;
+  for (const EdgeScore& s : scores) {
+    truthEdges += s.truthEdges;
+    fillEdges += s.fillEdges;
+    found += s.found;
+    right += s.right;
+  }
+  if (truthEdges == 0 && fillEdges == 0) return 1;
+  const double recall = truthEdges == 0 ? 0 : static_cast<double>(found) / static_cast<double>(truthEdges);
+  const double precision = fillEdges == 0 ? 0 : static_cast<double>(right) / static_cast<double>(fillEdges);
+  const double sum = recall + precision;
+  return sum == 0 ? 0 : 2 * recall * precision / sum;
 }
 
 }  // namespace fillfront

@@ -67,7 +67,18 @@ double CentreTexture(const Bitmap& filled, const HoleMask& hole, double share = 
 struct EdgeScore {
   double recall = 1, precision = 1, f1 = 1;
   long long truthEdges = 0, fillEdges = 0;
+  // Of those, the truth's found and the fill's right.
+  long long found = 0, right = 0;
 };
 EdgeScore EdgeF1(const Bitmap& filled, const Bitmap& truth, const HoleMask& hole, int reach = 2);
+
+// The edge F1 of many holes taken together: recall over all their truth
+// edge pixels, precision over all their fill edge pixels.  The mean of
+// the holes' own F1 weighs a hole whose truth has a dozen edge pixels as
+// much as one with thousands, and such a hole's F1 jumps between 0 and 1
+// when its one faint edge is found or not; here each hole weighs as many
+// edge pixels as it has.  1 when no hole has an edge in either picture,
+// 0 when only one picture has any.
+double PooledEdgeF1(const std::vector<EdgeScore>& scores);
 
 }  // namespace fillfront

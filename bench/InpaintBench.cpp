@@ -121,6 +121,7 @@ HoleMask FreeFormMask(std::mt19937& rng, int w, int h, double share) {
 
 struct Result {
   double psnr = 0, texture = 0, centre = 0, edges = 0, seconds = 0;
+  EdgeScore edgeScore;
   bool ok = false;
 };
 
@@ -132,7 +133,8 @@ Result Measured(const Bitmap& filled, const MaskCase& c, double seconds) {
   r.psnr = HolePsnr(filled, c.truth, c.hole);
   r.texture = TextureRatio(filled, c.hole);
   r.centre = CentreTexture(filled, c.hole);
-  r.edges = EdgeF1(filled, c.truth, c.hole).f1;
+  r.edgeScore = EdgeF1(filled, c.truth, c.hole);
+  r.edges = r.edgeScore.f1;
   return r;
 }
 
@@ -292,8 +294,8 @@ void RunQuality(const std::vector<MaskCase>& cases, const std::string& set, cons
     return std::find(o.tuned.begin(), o.tuned.end(), PictureOf(cases[i].name)) != o.tuned.end() ? 1 : 0;
   };
   for (const bool onlyCommon : {false, true}) {
-    std::printf("\n| method (%s, %s) | cases | PSNR mean (dB) | texture mean | centre texture mean | edge F1 mean | time median (s) |\n"
-                "|---|---|---|---|---|---|---|\n",
+    std::printf("\n| method (%s, %s) | cases | PSNR mean (dB) | texture mean | centre texture mean | edge F1 mean | edge F1 pooled | time median (s) |\n"
+                "|---|---|---|---|---|---|---|---|\n",
                 set.c_str(), onlyCommon ? "the cases all filled" : "every case it filled");
     for (const std::string& m : methods)
       for (const int part : o.tuned.empty() || onlyCommon ? std::vector<int>{-1} : std::vector<int>{-1, 1, 0}) {
@@ -301,19 +303,22 @@ void RunQuality(const std::vector<MaskCase>& cases, const std::string& set, cons
         const std::string label = part < 0 ? m : m + (part ? " (tuned on)" : " (not tuned on)");
         Result sum;
         std::vector<double> times;
+        std::vector<EdgeScore> edgeScores;
         int n = 0;
         for (std::size_t i = 0; i < rs.size(); ++i)
           if (rs[i].ok && (!onlyCommon || common[i]) && (part < 0 || isTuned(i) == part)) {
             sum.psnr += rs[i].psnr, sum.texture += rs[i].texture, sum.centre += rs[i].centre;
             sum.edges += rs[i].edges, times.push_back(rs[i].seconds), ++n;
+            edgeScores.push_back(rs[i].edgeScore);
           }
         std::sort(times.begin(), times.end());
         if (n == 0) {
-          std::printf("| %s | 0 | | | | | |\n", label.c_str());
+          std::printf("| %s | 0 | | | | | | |\n", label.c_str());
           continue;
         }
-        std::printf("| %s | %d | %.2f | %.2f | %.2f | %.3f | %.3f |\n", label.c_str(), n, sum.psnr / n,
-                    sum.texture / n, sum.centre / n, sum.edges / n, times[times.size() / 2]);
+        std::printf("| %s | %d | %.2f | %.2f | %.2f | %.3f | %.3f | %.3f |\n", label.c_str(), n, sum.psnr / n,
+                    sum.texture / n, sum.centre / n, sum.edges / n, PooledEdgeF1(edgeScores),
+                    times[times.size() / 2]);
       }
   }
   if (!o.picture.empty()) {
@@ -448,7 +453,8 @@ void PrintUsage(std::FILE* to) {
       "Fills free-form masks (and, with --sets structure, holes across long edges and\n"
       "regular patterns) cut into the photographs with fillfront and the peers; prints\n"
       "PSNR over the hole, the texture ratio, the centre texture, the edge F1 and the\n"
-      "time, per case and per method, as markdown tables.\n"
+      "time, per case and per method, as markdown tables (the means with the edge F1\n"
+      "pooled over the holes' edge pixels too).\n"
       "\n"
       "  --photos DIR          the photographs (default: the shared photographs)\n"
       "  --sizes 512,full      at 512 pixels, at their own size, or both\n"

@@ -86,6 +86,40 @@ TEST(EdgeF1, NoEdgesOnEitherSideScoresOne) {
   EXPECT_EQ(s.f1, 1.0);
 }
 
+// Taken together, a hole counts as many edge pixels as it has: a large
+// hole across bars, filled exactly, and a small one across a single step,
+// filled flat.  Their mean F1 is dragged down by the small hole; pooled,
+// the few edge pixels it loses hardly count.  One hole alone pools to its
+// own F1.
+TEST(PooledEdgeF1, WeighsEachHoleByItsEdgePixels) {
+  const Bitmap bars = Painted(120, 90, [](int x, int) { return Grey((x / 10) % 2 ? 200 : 40); });
+  const HoleMask large = Disc(120, 90, 60, 45, 30);
+  const EdgeScore kept = EdgeF1(bars, bars, large);
+  const Bitmap step = Painted(40, 40, [](int x, int) { return Grey(x < 20 ? 40 : 200); });
+  const HoleMask small = Disc(40, 40, 20, 20, 5);
+  const Bitmap flat = Painted(40, 40, [&](int x, int y) { return small.At(x, y) ? Grey(120) : step.Pixel(x, y); });
+  const EdgeScore lost = EdgeF1(flat, step, small);
+  ASSERT_EQ(kept.f1, 1.0);
+  ASSERT_LT(lost.f1, 0.6);
+  ASSERT_GT(kept.truthEdges, 10 * lost.truthEdges);
+  EXPECT_LT((kept.f1 + lost.f1) / 2, 0.8);
+  EXPECT_GT(PooledEdgeF1({kept, lost}), 0.95);
+  EXPECT_DOUBLE_EQ(PooledEdgeF1({lost}), lost.f1);
+}
+
+TEST(PooledEdgeF1, HolesWithoutEdges) {
+  const Bitmap grey = Painted(40, 40, [](int, int) { return Grey(90); });
+  const HoleMask hole = Disc(40, 40, 20, 20, 8);
+  const EdgeScore none = EdgeF1(grey, grey, hole);
+  EXPECT_EQ(PooledEdgeF1({}), 1.0);
+  EXPECT_EQ(PooledEdgeF1({none, none}), 1.0);
+  // A fill that draws edges where the truth has none anywhere.
+  const Bitmap drawn = Painted(40, 40, [&](int x, int y) { return hole.At(x, y) && x < 20 ? Grey(220) : Grey(90); });
+  const EdgeScore invented = EdgeF1(drawn, grey, hole);
+  ASSERT_GT(invented.fillEdges, 0);
+  EXPECT_EQ(PooledEdgeF1({none, invented}), 0.0);
+}
+
 // ------------------------------------------------------------ centre texture
 
 // Grain everywhere; the fill keeps it near the hole's border and smooths
