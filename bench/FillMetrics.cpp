@@ -253,6 +253,26 @@ double CentreTexture(const Bitmap& filled, const HoleMask& hole, double share, i
   return TextureRatioOf(filled, hole, &centre, ring);
 }
 
+namespace {
+
+// The recall, precision and F1 of the counts: 1 each when neither side
+// has an edge, 0 for the side that has none when the other has some.
+EdgeScore Scored(long long truthEdges, long long found, long long fillEdges, long long right) {
+  EdgeScore score;
+  score.truthEdges = truthEdges;
+  score.found = found;
+  score.fillEdges = fillEdges;
+  score.right = right;
+  if (truthEdges == 0 && fillEdges == 0) return score;
+  score.recall = truthEdges == 0 ? 0 : static_cast<double>(found) / static_cast<double>(truthEdges);
+  score.precision = fillEdges == 0 ? 0 : static_cast<double>(right) / static_cast<double>(fillEdges);
+  const double sum = score.recall + score.precision;
+  score.f1 = sum == 0 ? 0 : 2 * score.recall * score.precision / sum;
+  return score;
+}
+
+}  // namespace
+
 EdgeScore EdgeF1(const Bitmap& filled, const Bitmap& truth, const HoleMask& hole, int reach) {
   EdgeScore score;
   const HoleBox holeBox = BoundsOf(hole);
@@ -289,14 +309,10 @@ EdgeScore EdgeF1(const Bitmap& filled, const Bitmap& truth, const HoleMask& hole
       }
     return found;
   };
-  score.found = matched(theirs, ours, score.truthEdges);
-  score.right = matched(ours, theirs, score.fillEdges);
-  if (score.truthEdges == 0 && score.fillEdges == 0) return score;
-  score.recall = score.truthEdges == 0 ? 0 : static_cast<double>(score.found) / static_cast<double>(score.truthEdges);
-  score.precision = score.fillEdges == 0 ? 0 : static_cast<double>(score.right) / static_cast<double>(score.fillEdges);
-  const double sum = score.recall + score.precision;
-  score.f1 = sum == 0 ? 0 : 2 * score.recall * score.precision / sum;
-  return score;
+  long long truthEdges = 0, fillEdges = 0;
+  const long long found = matched(theirs, ours, truthEdges);
+  const long long right = matched(ours, theirs, fillEdges);
+  return Scored(truthEdges, found, fillEdges, right);
 }
 
 double PooledEdgeF1(const std::vector<EdgeScore>& scores) {
@@ -307,11 +323,7 @@ double PooledEdgeF1(const std::vector<EdgeScore>& scores) {
     found += s.found;
     right += s.right;
   }
-  if (truthEdges == 0 && fillEdges == 0) return 1;
-  const double recall = truthEdges == 0 ? 0 : static_cast<double>(found) / static_cast<double>(truthEdges);
-  const double precision = fillEdges == 0 ? 0 : static_cast<double>(right) / static_cast<double>(fillEdges);
-  const double sum = recall + precision;
-  return sum == 0 ? 0 : 2 * recall * precision / sum;
+  return Scored(truthEdges, found, fillEdges, right).f1;
 }
 
 }  // namespace fillfront
