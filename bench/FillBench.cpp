@@ -100,6 +100,8 @@ void PrintHelp() {
       "  --rounds N          rounds of search and vote per level, at most\n"
       "  --soft-edge-depth N the hole's depth at the coarsest level from which soft\n"
       "                      edges are looked for there (0: never)\n"
+      "  --arc-band F        half the width of the bands painted along bent edges\n"
+      "                      before the start, in coarsest-level pixels (0: none)\n"
       "  --gain F            weight of the texture feature (0: none)\n"
       "  --no-nearest        no last nearest-patch vote at the finest level\n"
       "  --meld F            screen weight of the last vote's gradient-domain resolve\n"
@@ -169,6 +171,7 @@ BenchOptions ParseOptions(int argc, char** argv) {
     else if (a == "--refine-radius") o.fill.refineRadius = std::stoi(next());
     else if (a == "--rounds") o.fill.refineRounds = std::stoi(next());
     else if (a == "--soft-edge-depth") o.fill.softEdgeDepth = std::stoi(next());
+    else if (a == "--arc-band") o.fill.arcBandWidth = std::stod(next());
     else if (a == "--gain") o.fill.textureGain = std::stod(next());
     else if (a == "--no-nearest") o.fill.nearestAtFinest = false;
     else if (a == "--repeats") o.fill.repeatOffsets = std::stoi(next());

@@ -482,7 +482,7 @@ void PrintUsage(std::FILE* to) {
       "  --lattice-levels 0|1, --min-depth N, --coarsest-hole-side N, --finest-exemplar-side N,\n"
       "  --min-margin N, --rounds N, --radius N, --passes N, --vote-share F, --blend N,\n"
       "  --data-floor F, --search-radius N, --arcs 0|1, --start-guide F,\n"
-      "  --soft-edge-depth N\n",
+      "  --soft-edge-depth N, --arc-band F\n",
       to);
 }
 
@@ -535,6 +535,7 @@ int main(int argc, char** argv) {
     else if (a == "--data-floor") o.fill.dataFloor = std::stod(next());
     else if (a == "--search-radius") o.fill.searchRadius = std::stoi(next());
     else if (a == "--soft-edge-depth") o.fill.softEdgeDepth = std::stoi(next());
+    else if (a == "--arc-band") o.fill.arcBandWidth = std::stod(next());
     else if (a == "--arcs") o.fill.guideArcs = std::stoi(next()) != 0;
     else if (a == "--start-guide") o.fill.startGuideGain = std::stod(next());
     else if (a == "--rounds") o.fill.refineRounds = std::stoi(next());

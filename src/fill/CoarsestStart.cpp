@@ -32,23 +32,37 @@ class PlacedPatches : public FillObserver {
 
 }  // namespace
 
-std::optional<OffsetField> StartCoarsest(FillLevel& top, const FillOptions& options,
-                                         FillRecord& record, StageReport& report) {
+std::optional<OffsetField> StartCoarsest(FillLevel& top, const std::vector<std::uint8_t>& painted,
+                                         const FillOptions& options, FillRecord& record,
+                                         StageReport& report) {
+  // The hole as the front-driven fill sees it: without the painted bands.
+  std::vector<std::uint8_t> hole = top.hole;
+  Rect band{top.width, top.height, 0, 0};
+  for (std::size_t i = 0; i < painted.size(); ++i)
+    if (painted[i] != 0 && hole[i] != 0) {
+      hole[i] = 0;
+      const int x = static_cast<int>(i % top.width), y = static_cast<int>(i / top.width);
+      band = Rect{std::min(band.left, x), std::min(band.top, y), std::max(band.right, x + 1),
+                  std::max(band.bottom, y + 1)};
+    }
   Bitmap coarse(top.width, top.height);
-  // White in the hole, as removal leaves it: the fill never reads it, and
-  // its record shows it so.
+  // White in the rest of the hole, as removal leaves it: the fill never
+  // reads it, and its record shows it so.
   for (int y = 0; y < top.height; ++y) {
-    const TColor* in = top.Row(y);
-    const std::uint8_t* hole = top.hole.data() + top.Index(0, y);
+    TColor* in = top.Row(y);
+    const std::uint8_t* gone = hole.data() + top.Index(0, y);
     TColor* out = coarse.Row(y);
-    for (int x = 0; x < top.width; ++x) out[x] = hole[x] ? kWhite : in[x];
+    for (int x = 0; x < top.width; ++x) out[x] = gone[x] ? kWhite : in[x];
+    // The level shows what the start has so far.
+    std::copy_n(out, top.width, in);
   }
+  if (!band.Empty()) report.Painted(top, painted, band);
   std::unique_ptr<Grid> grid = Grid::Build(top.width, top.height);
   PlacedPatches placed(top, coarse, report);
   // The edges that cross the hole guide the start's search too.
   ExemplarGuide guide;
   if (!top.guide.empty()) guide = {top.guide.data(), options.startGuideGain};
-  const FillOutcome outcome = ExemplarFill(coarse, top.hole, top.width, top.height, *grid, top.width,
+  const FillOutcome outcome = ExemplarFill(coarse, hole, top.width, top.height, *grid, top.width,
                                            top.height, record, options, placed, guide);
   if (outcome == FillOutcome::Stopped) return std::nullopt;
   if (outcome != FillOutcome::Filled) throw std::logic_error("coarsest level without a source patch");

@@ -315,7 +315,8 @@ void AddStub(const FillLevel& finest, double mx, double my, double dx, double dy
 // Pairs of stubs on two sides of the hole that one arc joins (step 4 of
 // EdgeGuide.h), drawn as short straight pieces: each arc, and each stub's
 // known part kGuideReach on.
-std::vector<GuideLine> JoinStubs(const FillLevel& finest, const std::vector<Stub>& stubs) {
+std::vector<GuideLine> JoinStubs(const FillLevel& finest, const std::vector<Stub>& stubs,
+                                 std::vector<GuideArc>* arcs) {
   constexpr double kDegree = kPi / 180;
   struct Pair {
     double cost;
@@ -379,6 +380,8 @@ std::vector<GuideLine> JoinStubs(const FillLevel& finest, const std::vector<Stub
     taken[pair.a] = taken[pair.b] = true;
     const Stub& p = stubs[pair.a];
     const Stub& q = stubs[pair.b];
+    if (arcs != nullptr)
+      arcs->push_back(GuideArc{p.ex, p.ey, p.tx, p.ty, q.ex, q.ey, q.tx, q.ty, pair.leave, pair.arrive});
     const double length = std::hypot(q.ex - p.ex, q.ey - p.ey);
     const int steps = std::max(2, static_cast<int>(std::ceil(length / 3)));
     double x0 = p.ex, y0 = p.ey;
@@ -400,7 +403,21 @@ std::vector<GuideLine> JoinStubs(const FillLevel& finest, const std::vector<Stub
 
 }  // namespace
 
-std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOptions& options) {
+void ArcPoint(const GuideArc& arc, double u, double& x, double& y) {
+  const double cx = arc.bx - arc.ax, cy = arc.by - arc.ay;
+  const double c0 = std::cos(arc.leave), s0 = std::sin(arc.leave);
+  const double c1 = std::cos(arc.arrive), s1 = std::sin(arc.arrive);
+  const double t0x = c0 * cx + s0 * cy, t0y = -s0 * cx + c0 * cy;
+  const double t1x = c1 * cx - s1 * cy, t1y = s1 * cx + c1 * cy;
+  const double u2 = u * u, u3 = u2 * u;
+  const double h00 = 2 * u3 - 3 * u2 + 1, h10 = u3 - 2 * u2 + u;
+  const double h01 = -2 * u3 + 3 * u2, h11 = u3 - u2;
+  x = h00 * arc.ax + h10 * t0x + h01 * arc.bx + h11 * t1x;
+  y = h00 * arc.ay + h10 * t0y + h01 * arc.by + h11 * t1y;
+}
+
+std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOptions& options,
+                                      std::vector<GuideArc>* arcs) {
   std::vector<GuideLine> lines;
   const std::vector<Vote> votes = EdgeVotes(finest, options);
   if (votes.size() < static_cast<std::size_t>(2 * options.minSupport)) return lines;
@@ -576,8 +593,8 @@ std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOption
                             std::fabs(line.dx * stub.tx + line.dy * stub.ty) > std::cos(15 * kPi / 180));
       if (!beside) free.push_back(stub);
     }
-    const std::vector<GuideLine> arcs = JoinStubs(finest, free);
-    kept.insert(kept.end(), arcs.begin(), arcs.end());
+    const std::vector<GuideLine> joined = JoinStubs(finest, free, arcs);
+    kept.insert(kept.end(), joined.begin(), joined.end());
   }
   return kept;
 }

@@ -72,7 +72,19 @@ struct GuideOptions {
 inline constexpr int kGuideBand = 24;
 inline constexpr double kGuideReach = 16;
 
-std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOptions& options = {});
+// An arc of step 4, in the finest level's pixels: from stub a's end
+// (ax, ay), where it runs into the hole along (atx, aty), to stub b's
+// end, arriving against b's direction.
+struct GuideArc {
+  double ax = 0, ay = 0, atx = 1, aty = 0;
+  double bx = 0, by = 0, btx = -1, bty = 0;
+  double leave = 0, arrive = 0;
+};
+// The arc's point at u in [0, 1].
+void ArcPoint(const GuideArc& arc, double u, double& x, double& y);
+
+std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOptions& options = {},
+                                      std::vector<GuideArc>* arcs = nullptr);
 
 // The lines and arcs of coarse level l (1 / 2^l of the finest level's
 // pixels across), found there as FindGuideLines finds them at the finest,

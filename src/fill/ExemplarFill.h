@@ -159,6 +159,13 @@ struct FillOptions {
   // The guide also joins edges that run into the hole from two sides by
   // an arc (EdgeGuide.h's GuideOptions::arcs).
   bool guideArcs = true;
+  // Before the front-driven start, each such arc's band is painted across
+  // the hole, this many of the coarsest level's pixels to each side of the
+  // edge, from the edge's colours across it where it runs in and out
+  // (ArcBand.h); the start fills around the bands.  0: no bands.  A hole
+  // that a band crosses does not start as a lattice's copy (LatticeStart.h):
+  // copied along a period, a bent edge comes out at other heights.
+  double arcBandWidth = 4;
   // Edges too soft to be found at the picture's resolution (blurred over
   // some ten pixels, the bands of a leaf out of focus) are looked for at
   // the coarsest level too (EdgeGuide.h's FindCoarseGuideLines), where it

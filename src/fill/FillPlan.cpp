@@ -124,6 +124,7 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
     plan.x0 = x0;
     plan.y0 = y0;
     plan.levels.clear();
+    plan.arcs.clear();
     plan.levels.push_back(CropLevel(picture, hole, x0, y0, width, height));
     for (int l = 1; l <= coarsest; ++l) plan.levels.push_back(Downsample(plan.levels.back()));
     if (HasExemplarSource(plan.levels.back())) {
@@ -132,7 +133,7 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
         // level.
         GuideOptions guide;
         guide.arcs = options.guideArcs;
-        const std::vector<GuideLine> lines = FindGuideLines(plan.levels.front(), guide);
+        const std::vector<GuideLine> lines = FindGuideLines(plan.levels.front(), guide, &plan.arcs);
         for (int l = 0; l < coarsest; ++l)
           SetGuide(plan.levels[static_cast<std::size_t>(l)], lines, l, options.guideGain);
         // The coarsest level also takes the soft edges that only it sees.

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "EdgeGuide.h"
 #include "ExemplarFill.h"
 #include "FillLevel.h"
 #include "platform/Bitmap.h"
@@ -19,6 +20,8 @@ struct FillPlan {
   // Finest first: level l has 1 / 2^l of the area's pixels across; pixel
   // (x, y) of it covers the picture's from (x0 + x * 2^l, y0 + y * 2^l).
   std::vector<FillLevel> levels;
+  // The arcs the guide joined across the hole (EdgeGuide.h).
+  std::vector<GuideArc> arcs;
 
   int Coarsest() const { return static_cast<int>(levels.size()) - 1; }
 };

@@ -94,10 +94,12 @@ std::optional<OffsetField> RefineCoarsest(FillLevel& top, int l, const OffsetFie
     repeats = RepeatOffsets(top, find, kSeed + 7);
   }
   // Where the known part is a lattice, the hole is what the lattice says
-  // rather than what the front-driven fill pieced together.
+  // rather than what the front-driven fill pieced together; but not where
+  // the start carried a bent edge through it, which a copy along the
+  // period would put at other heights.
   OffsetField seeded = start;
   std::optional<Point> lattice;
-  if (options.latticeStart) {
+  if (options.latticeStart && !context.bentEdges) {
     lattice = LatticePeriod(top, repeats, PatchRadius(options));
     if (lattice) {
       LatticeFill(top, PeriodWithDrift(top, *lattice), PatchRadius(options), seeded);

@@ -26,6 +26,8 @@ struct LevelContext {
   const FillOptions& options;
   RowWorkers& workers;
   StageReport& report;
+  // The start carried bent edges through the hole (ArcBand.h).
+  bool bentEdges = false;
 };
 
 // The coarsest level after its start: the texture of all its pixels, a

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "ArcBand.h"
 #include "CoarsestStart.h"
 #include "FillPlan.h"
 #include "LevelRefine.h"
@@ -32,11 +33,14 @@ bool RunStages(FillPlan& plan, const std::vector<std::uint8_t>& hole, const Fill
   const int coarsest = plan.Coarsest();
   StageReport report(plan, hole, filled, options, observer);
   RowWorkers workers(options.refineThreads);
-  const LevelContext context{options, workers, report};
+  LevelContext context{options, workers, report};
 
   report.BeginLevel(coarsest);
   FillLevel& top = levels.back();
-  std::optional<OffsetField> field = StartCoarsest(top, options, record, report);
+  // Bent edges first, then the front-driven fill around them.
+  const std::vector<std::uint8_t> bands = PaintArcBands(plan, options);
+  context.bentEdges = std::find(bands.begin(), bands.end(), std::uint8_t{1}) != bands.end();
+  std::optional<OffsetField> field = StartCoarsest(top, bands, options, record, report);
   if (!field) return false;
   PlanTexture(plan, options);
   record.originX = plan.x0;

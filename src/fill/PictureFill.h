@@ -36,7 +36,11 @@ namespace fillfront {
 //    grain too fine for a coarse level still tells a sharp region from a
 //    blurred one there; the coarsest level's hole starts with the feature
 //    of its surroundings, spread in.
-// 3. The coarsest level is filled by the front-driven exemplar fill
+// 3. Along each edge that bends across the hole, a band is painted into
+//    the coarsest level's hole first, from the edge's colours across it
+//    where it runs in and where it comes out (ArcBand.h,
+//    FillOptions::arcBandWidth).  The coarsest level is then filled
+//    around the bands by the front-driven exemplar fill
 //    (ExemplarFill.h: the front, C(p), D(p), the priority order), its
 //    search weighing the level's guide plane at each target patch's
 //    hole pixels too (ExemplarGuide, FillOptions::startGuideGain).  A patch

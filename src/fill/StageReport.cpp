@@ -40,6 +40,21 @@ void StageReport::Placed(const FillLevel& top, const Rect& c) {
   work_->ExemplarPixelsDone(static_cast<double>(fresh));
 }
 
+void StageReport::Painted(const FillLevel& top, const std::vector<std::uint8_t>& painted, const Rect& box) {
+  std::size_t fresh = 0;
+  for (std::size_t i = 0; i < painted.size(); ++i)
+    if (painted[i] != 0 && placed_[i] == 0) {
+      placed_[i] = 1;
+      ++fresh;
+    }
+  if (fresh == 0) return;
+  const int l = plan_.Coarsest(), scale = 1 << l;
+  Show(top, l,
+       Rect{plan_.x0 + box.left * scale, plan_.y0 + box.top * scale, plan_.x0 + box.right * scale,
+            plan_.y0 + box.bottom * scale});
+  work_->ExemplarPixelsDone(static_cast<double>(fresh));
+}
+
 void StageReport::RoundDone(const FillLevel& level, int l) {
   Show(level, l, plan_.holeBox);
   work_->RoundDone(l);

@@ -32,6 +32,10 @@ class StageReport {
   // level's coordinates): shown, and its hole pixels not placed before
   // counted done.
   void Placed(const FillLevel& top, const Rect& changed);
+  // Before the start's first patch, the pixels of `painted` (1 each, over
+  // the coarsest level) were painted within `box` (ArcBand.h): shown, and
+  // counted done.
+  void Painted(const FillLevel& top, const std::vector<std::uint8_t>& painted, const Rect& box);
   // A round of search and vote over level l is done: its estimate shown
   // over the hole, and the round counted.
   void RoundDone(const FillLevel& level, int l);
