@@ -16,9 +16,13 @@ constexpr int kNearBins = 8;
 // by at most kArcTurn degrees, the same way (an edge that bends faster at
 // one end, as a petal does towards its tip), or the other way by at most
 // kArcMismatch degrees between them (all but straight).  Chosen on the
-// structure set (30, 20 and 15 tried): at 20 and above, arcs joined one
-// grass blade to another and one leaf's vein to the next.
-constexpr double kArcTurn = 15;
+// structure set (30, 20 and 15 tried), 15 while the arcs were a guide
+// alone: at 20 they joined one grass blade to another and one leaf's vein
+// to the next, and the start stepped the edge between.  Since the start
+// paints a band along each arc first (ArcBand.h), 20 does better there,
+// and carries a coffee cup's inner rim through a hole that 15 left
+// broken; 25 joins nothing more on the benchmarks.
+constexpr double kArcTurn = 20;
 constexpr double kArcMismatch = 8;
 
 struct Vote {

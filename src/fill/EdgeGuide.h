@@ -37,7 +37,7 @@ namespace fillfront {
 //    its direction (near a petal's tip the edge turns faster than the
 //    parabola can follow); one beside a line kept, along it, is left out.
 //    Two stubs on two sides are joined by an arc where each leaves the
-//    chord between their ends by at most 15 degrees, both turning the
+//    chord between their ends by at most 20 degrees, both turning the
 //    same way (or the other way within 8 degrees of each other: an S
 //    would join two edges out of line), the same side is brighter along
 //    the arc, their strengths are within a factor of 2, and three

@@ -224,7 +224,12 @@ TEST_P(FillsAcrossRims, TheRimRunsOnThroughTheHole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rims, FillsAcrossRims,
-                         ::testing::Values(RimFillCase{"Radius160", {160, 0, 160, 110}, 100},
+                         ::testing::Values(// Meets the chord across the hole at some 17
+                                           // degrees: joined only since arcs may turn
+                                           // by 20 (1361 and 472 wrong at 15).
+                                           RimFillCase{"Radius140", {140, 0, 160, 110}, 100},
+                                           RimFillCase{"Radius140Blurred", {140, 2, 160, 110}, 80},
+                                           RimFillCase{"Radius160", {160, 0, 160, 110}, 100},
                                            RimFillCase{"Radius190", {190, 0, 160, 110}, 60},
                                            RimFillCase{"Radius220Blurred", {220, 2, 160, 110}, 10},
                                            RimFillCase{"Radius260Blurred", {260, 2, 160, 110}, 10},
