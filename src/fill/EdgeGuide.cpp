@@ -21,7 +21,7 @@ constexpr int kNearBins = 8;
 // to the next, and the start stepped the edge between.  Since the start
 // paints a band along each arc first (ArcBand.h), 20 does better there,
 // and carries a coffee cup's inner rim through a hole that 15 left
-// broken; 25 joins nothing more on the benchmarks.
+// broken; 25 and 30 change next to nothing more on the benchmarks.
 constexpr double kArcTurn = 20;
 constexpr double kArcMismatch = 8;
 
