@@ -37,14 +37,8 @@ std::optional<OffsetField> StartCoarsest(FillLevel& top, const std::vector<std::
                                          StageReport& report) {
   // The hole as the front-driven fill sees it: without the painted bands.
   std::vector<std::uint8_t> hole = top.hole;
-  Rect band{top.width, top.height, 0, 0};
   for (std::size_t i = 0; i < painted.size(); ++i)
-    if (painted[i] != 0 && hole[i] != 0) {
-      hole[i] = 0;
-      const int x = static_cast<int>(i % top.width), y = static_cast<int>(i / top.width);
-      band = Rect{std::min(band.left, x), std::min(band.top, y), std::max(band.right, x + 1),
-                  std::max(band.bottom, y + 1)};
-    }
+    if (painted[i] != 0) hole[i] = 0;
   Bitmap coarse(top.width, top.height);
   // White in the rest of the hole, as removal leaves it: the fill never
   // reads it, and its record shows it so.
@@ -56,7 +50,7 @@ std::optional<OffsetField> StartCoarsest(FillLevel& top, const std::vector<std::
     // The level shows what the start has so far.
     std::copy_n(out, top.width, in);
   }
-  if (!band.Empty()) report.Painted(top, painted, band);
+  report.Painted(top, painted);
   std::unique_ptr<Grid> grid = Grid::Build(top.width, top.height);
   PlacedPatches placed(top, coarse, report);
   // The edges that cross the hole guide the start's search too.

@@ -328,19 +328,9 @@ std::vector<GuideLine> JoinStubs(const FillLevel& finest, const std::vector<Stub
     double leave, arrive;  // from a's direction to the chord, from the chord to b's
   };
   // The arc from stub a's end to stub b's, leaving a at `leave` from the
-  // chord and arriving at b at `arrive` from it, at u in [0, 1].
-  const auto arcAt = [](const Stub& a, const Stub& b, double leave, double arrive, double u, double& x,
-                        double& y) {
-    const double cx = b.ex - a.ex, cy = b.ey - a.ey;
-    const double c0 = std::cos(leave), s0 = std::sin(leave);
-    const double c1 = std::cos(arrive), s1 = std::sin(arrive);
-    const double t0x = c0 * cx + s0 * cy, t0y = -s0 * cx + c0 * cy;
-    const double t1x = c1 * cx - s1 * cy, t1y = s1 * cx + c1 * cy;
-    const double u2 = u * u, u3 = u2 * u;
-    const double h00 = 2 * u3 - 3 * u2 + 1, h10 = u3 - 2 * u2 + u;
-    const double h01 = -2 * u3 + 3 * u2, h11 = u3 - u2;
-    x = h00 * a.ex + h10 * t0x + h01 * b.ex + h11 * t1x;
-    y = h00 * a.ey + h10 * t0y + h01 * b.ey + h11 * t1y;
+  // chord and arriving at b at `arrive` from it.
+  const auto arcOf = [](const Stub& a, const Stub& b, double leave, double arrive) {
+    return GuideArc{a.ex, a.ey, b.ex, b.ey, leave, arrive};
   };
   std::vector<Pair> pairs;
   for (std::size_t a = 0; a < stubs.size(); ++a)
@@ -365,7 +355,7 @@ std::vector<GuideLine> JoinStubs(const FillLevel& finest, const std::vector<Stub
       int samples = 0, inside = 0;
       for (double u = 0.05; u < 1; u += 0.05) {
         double x, y;
-        arcAt(p, q, leave, arrive, u, x, y);
+        ArcPoint(arcOf(p, q, leave, arrive), u, x, y);
         ++samples;
         inside += InHole(finest, x, y) ? 1 : 0;
       }
@@ -384,14 +374,14 @@ std::vector<GuideLine> JoinStubs(const FillLevel& finest, const std::vector<Stub
     taken[pair.a] = taken[pair.b] = true;
     const Stub& p = stubs[pair.a];
     const Stub& q = stubs[pair.b];
-    if (arcs != nullptr)
-      arcs->push_back(GuideArc{p.ex, p.ey, p.tx, p.ty, q.ex, q.ey, q.tx, q.ty, pair.leave, pair.arrive});
+    const GuideArc arc = arcOf(p, q, pair.leave, pair.arrive);
+    if (arcs != nullptr) arcs->push_back(arc);
     const double length = std::hypot(q.ex - p.ex, q.ey - p.ey);
     const int steps = std::max(2, static_cast<int>(std::ceil(length / 3)));
     double x0 = p.ex, y0 = p.ey;
     for (int k = 1; k <= steps; ++k) {
       double x1, y1;
-      arcAt(p, q, pair.leave, pair.arrive, static_cast<double>(k) / steps, x1, y1);
+      ArcPoint(arc, static_cast<double>(k) / steps, x1, y1);
       pieces.push_back(Piece(x0, y0, x1, y1));
       x0 = x1;
       y0 = y1;

@@ -73,14 +73,15 @@ inline constexpr int kGuideBand = 24;
 inline constexpr double kGuideReach = 16;
 
 // An arc of step 4, in the finest level's pixels: from stub a's end
-// (ax, ay), where it runs into the hole along (atx, aty), to stub b's
-// end, arriving against b's direction.
+// (ax, ay), where the edge runs into the hole, to stub b's end (bx, by),
+// leaving the chord between them by `leave` and meeting it again by
+// `arrive` (radians, a cubic Hermite curve).
 struct GuideArc {
-  double ax = 0, ay = 0, atx = 1, aty = 0;
-  double bx = 0, by = 0, btx = -1, bty = 0;
+  double ax = 0, ay = 0;
+  double bx = 0, by = 0;
   double leave = 0, arrive = 0;
 };
-// The arc's point at u in [0, 1].
+// The arc's point at u in [0, 1]: (ax, ay) at 0, (bx, by) at 1.
 void ArcPoint(const GuideArc& arc, double u, double& x, double& y);
 
 std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOptions& options = {},

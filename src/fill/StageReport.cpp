@@ -33,25 +33,28 @@ void StageReport::Placed(const FillLevel& top, const Rect& c) {
       fresh += top.hole[i] != 0 && placed_[i] == 0;
       placed_[i] = 1;
     }
-  const int l = plan_.Coarsest(), scale = 1 << l;
-  Show(top, l,
-       Rect{plan_.x0 + c.left * scale, plan_.y0 + c.top * scale, plan_.x0 + c.right * scale,
-            plan_.y0 + c.bottom * scale});
-  work_->ExemplarPixelsDone(static_cast<double>(fresh));
+  ShowStart(top, c, fresh);
 }
 
-void StageReport::Painted(const FillLevel& top, const std::vector<std::uint8_t>& painted, const Rect& box) {
+void StageReport::Painted(const FillLevel& top, const std::vector<std::uint8_t>& painted) {
   std::size_t fresh = 0;
+  Rect box{top.width, top.height, 0, 0};
   for (std::size_t i = 0; i < painted.size(); ++i)
     if (painted[i] != 0 && placed_[i] == 0) {
       placed_[i] = 1;
       ++fresh;
+      const int x = static_cast<int>(i % top.width), y = static_cast<int>(i / top.width);
+      box = Rect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                 std::max(box.bottom, y + 1)};
     }
-  if (fresh == 0) return;
+  if (fresh > 0) ShowStart(top, box, fresh);
+}
+
+void StageReport::ShowStart(const FillLevel& top, const Rect& c, std::size_t fresh) {
   const int l = plan_.Coarsest(), scale = 1 << l;
   Show(top, l,
-       Rect{plan_.x0 + box.left * scale, plan_.y0 + box.top * scale, plan_.x0 + box.right * scale,
-            plan_.y0 + box.bottom * scale});
+       Rect{plan_.x0 + c.left * scale, plan_.y0 + c.top * scale, plan_.x0 + c.right * scale,
+            plan_.y0 + c.bottom * scale});
   work_->ExemplarPixelsDone(static_cast<double>(fresh));
 }
 

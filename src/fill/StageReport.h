@@ -33,9 +33,8 @@ class StageReport {
   // counted done.
   void Placed(const FillLevel& top, const Rect& changed);
   // Before the start's first patch, the pixels of `painted` (1 each, over
-  // the coarsest level) were painted within `box` (ArcBand.h): shown, and
-  // counted done.
-  void Painted(const FillLevel& top, const std::vector<std::uint8_t>& painted, const Rect& box);
+  // the coarsest level) were painted (ArcBand.h): shown, and counted done.
+  void Painted(const FillLevel& top, const std::vector<std::uint8_t>& painted);
   // A round of search and vote over level l is done: its estimate shown
   // over the hole, and the round counted.
   void RoundDone(const FillLevel& level, int l);
@@ -49,6 +48,9 @@ class StageReport {
   // rectangle `r` into the filled picture and tells the observer, if it
   // watches.
   void Show(const FillLevel& level, int l, Rect r);
+  // The coarsest level's `box` (its coordinates) shown, and `fresh` of its
+  // hole pixels counted done.
+  void ShowStart(const FillLevel& top, const Rect& box, std::size_t fresh);
 
   const FillPlan& plan_;
   const std::vector<std::uint8_t>& hole_;

@@ -15,16 +15,11 @@ namespace fillfront {
 namespace {
 
 using testing::Disc;
+using testing::Grain;
 using testing::LevelOf;
 using testing::Mask;
 using testing::Painted;
 using testing::WithNoiseInHole;
-
-// Grey grain, so that nothing but the drawn edge is strong.
-int Grain(int x, int y, int level) {
-  const auto h = static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u) * 2654435761u;
-  return std::clamp(level - 4 + static_cast<int>((h >> 24) % 9), 0, 255);
-}
 
 int GreyOf(TColor c) { return (RedOf(c) + GreenOf(c) + BlueOf(c)) / 3; }
 
@@ -41,10 +36,7 @@ struct Rim {
     return static_cast<int>(60 + 120 * bright);
   }
   Bitmap Picture(int w, int h) const {
-    return Painted(w, h, [&](int x, int y) {
-      const int v = Grain(x, y, Level(x, y));
-      return RGB(v, v, v);
-    });
+    return Painted(w, h, [&](int x, int y) { return Grain(x, y, Level(x, y)); });
   }
 };
 
@@ -179,13 +171,18 @@ TEST(PaintArcBands, NothingWhereThereIsNoBandToRead) {
   EXPECT_TRUE(none(PaintArcBands(copy, {}, 0, 4)));
   EXPECT_TRUE(none(PaintArcBands(copy, arcs, 0, 0)));
   ASSERT_FALSE(none(PaintArcBands(copy, arcs, 0, 4)));
-  // A hole of 2 pixels' radius where one end's profile is read.
+  // A hole of 2 pixels' radius where one end's profile is read: behind
+  // the arc's start, against the way it runs into the hole.
   const GuideArc& arc = arcs.front();
+  double nx = 0, ny = 0;
+  ArcPoint(arc, 0.01, nx, ny);
+  const double length = std::hypot(nx - arc.ax, ny - arc.ay);
+  const double rx = arc.ax - kProfileBack * (nx - arc.ax) / length;
+  const double ry = arc.ay - kProfileBack * (ny - arc.ay) / length;
   FillLevel blocked = level;
   for (int y = 0; y < 160; ++y)
     for (int x = 0; x < 200; ++x)
-      if (std::hypot(x - (arc.ax - kProfileBack * arc.atx), y - (arc.ay - kProfileBack * arc.aty)) <= 2)
-        blocked.hole[blocked.Index(x, y)] = 1;
+      if (std::hypot(x - rx, y - ry) <= 2) blocked.hole[blocked.Index(x, y)] = 1;
   EXPECT_TRUE(none(PaintArcBands(blocked, {arc}, 0, 4)));
 }
 

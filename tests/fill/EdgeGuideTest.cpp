@@ -24,6 +24,7 @@ namespace {
 
 using testing::BoxOf;
 using testing::Disc;
+using testing::Grain;
 using testing::LevelOf;
 using testing::Mask;
 using testing::Painted;
@@ -35,13 +36,6 @@ constexpr double kPi = 3.14159265358979323846;
 // `slope`, in pixels.
 double Across(double x, double y, double y0, double slope) {
   return (y - y0 - slope * x) / std::sqrt(1 + slope * slope);
-}
-
-// Grey grain, so that nothing but the drawn edges is strong.
-TColor Grain(int x, int y, int level) {
-  const auto h = static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u) * 2654435761u;
-  const int v = level - 4 + static_cast<int>((h >> 24) % 9);
-  return RGB(v, v, v);
 }
 
 // ------------------------------------------------------------ finding lines

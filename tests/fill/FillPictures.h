@@ -69,6 +69,14 @@ inline Mask Disc(int w, int h, double cx, double cy, double r) {
   return m;
 }
 
+// Grey grain about `level` (4 either way), so that nothing but the edges
+// a test draws is strong.
+inline TColor Grain(int x, int y, int level) {
+  const auto h = static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u) * 2654435761u;
+  const int v = level - 4 + static_cast<int>((h >> 24) % 9);
+  return RGB(v, v, v);
+}
+
 inline Bitmap Painted(int w, int h, const std::function<TColor(int, int)>& colour) {
   Bitmap b(w, h);
   for (int y = 0; y < h; ++y)
