@@ -320,6 +320,17 @@ void RunQuality(const std::vector<MaskCase>& cases, const std::string& set, cons
                     sum.texture / n, sum.centre / n, sum.edges / n, PooledEdgeF1(edgeScores),
                     times[times.size() / 2]);
       }
+    // The truth's own texture against the same ring: what a fill that
+    // could not be told from the photograph would score there.
+    double texture = 0, centre = 0;
+    int n = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+      if (!onlyCommon || common[i]) {
+        texture += TextureRatio(cases[i].truth, cases[i].hole);
+        centre += CentreTexture(cases[i].truth, cases[i].hole);
+        ++n;
+      }
+    if (n > 0) std::printf("| the truth | %d | | %.2f | %.2f | | | |\n", n, texture / n, centre / n);
   }
   if (!o.picture.empty()) {
     std::vector<std::string> labels = {"hole"};
