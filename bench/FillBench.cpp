@@ -95,6 +95,8 @@ void PrintHelp() {
       "  --threads N         the coarsest level's search threads (0: one per core)\n"
       "  --coarsest-side N   the hole's larger side at the coarsest level, at most\n"
       "  --finest-side N     a larger hole gets at least one coarser level\n"
+      "  --whole-share F     no coarser level than keeps this share of the known pixels\n"
+      "                      the centres of whole patches (0: no such bound)\n"
       "  --margin F          context around the hole, as a share of its larger side\n"
       "  --refine-radius N   half the side of the patches of the finer levels\n"
       "  --rounds N          rounds of search and vote per level, at most\n"
@@ -167,6 +169,7 @@ BenchOptions ParseOptions(int argc, char** argv) {
     else if (a == "--coarsest-side") o.fill.coarsestHoleSide = std::stoi(next());
     else if (a == "--finest-side") o.fill.finestExemplarSide = std::stoi(next());
     else if (a == "--min-depth") o.fill.minCoarsestDepth = std::stoi(next());
+    else if (a == "--whole-share") o.fill.minWholePatchShare = std::stod(next());
     else if (a == "--margin") o.fill.marginShare = std::stod(next());
     else if (a == "--refine-radius") o.fill.refineRadius = std::stoi(next());
     else if (a == "--rounds") o.fill.refineRounds = std::stoi(next());

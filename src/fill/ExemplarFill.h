@@ -88,6 +88,15 @@ struct FillOptions {
   // Nor is any level coarser than the one where the hole is still this many
   // pixels deep (0: no such bound).
   int minCoarsestDepth = 6;
+  // Nor is the coarsest level one where fewer than this share of the known
+  // pixels of the fill's area have no hole pixel within half a 9 x 9 patch
+  // of them (the middles of the whole patches the front-driven start may
+  // copy): levels are taken off until it is not, down to the lowest the
+  // hole's size allows (0: no such bound).  Strokes all over the
+  // area widen at every coarser level and leave the start few patches to
+  // copy from.  The level still takes the finest level's texture
+  // (fineTextureFrom) as the level the hole's box asked for would.
+  double minWholePatchShare = 0.6;
   // The context around the hole: its bounding box grown on every side by
   // this share of its larger side, and at least by minMargin pixels.
   double marginShare = 0.25;
@@ -117,7 +126,8 @@ struct FillOptions {
   // region a hole copies; 0 leaves it out.
   double fineTextureGain = 16.0;
   // Only when the coarsest level is at least this many halvings from the
-  // finest: nearer, its own gradients see the grain.
+  // finest (with the levels left out for minWholePatchShare): nearer, its
+  // own gradients see the grain.
   int fineTextureFrom = 2;
   // Once the finest level has settled, one more search and a vote that
   // takes each pixel from its nearest patch alone.

@@ -75,6 +75,54 @@ int HoleDepth(const std::vector<std::uint8_t>& hole, int W, const Rect& box) {
   return deepest;
 }
 
+// The share of the known pixels of level l over the area (the picture's
+// rectangle [x0, x1) x [y0, y1)) with no hole pixel of the level within
+// half a 9 x 9 patch of them (within the area), a level pixel being in the
+// hole when any picture pixel under it is: the middles of the whole
+// patches the start may copy.  1 where none is known.
+double WholePatchShare(const std::vector<std::uint8_t>& hole, int W, int x0, int y0, int x1, int y1,
+                       int l) {
+  const int cx0 = x0 >> l, cy0 = y0 >> l;
+  const int w = ((x1 - 1) >> l) - cx0 + 1, h = ((y1 - 1) >> l) - cy0 + 1;
+  std::vector<std::uint8_t> coarse(static_cast<std::size_t>(w) * h, 0);
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* row = hole.data() + static_cast<std::size_t>(y) * W;
+    std::uint8_t* out = coarse.data() + static_cast<std::size_t>((y >> l) - cy0) * w;
+    for (int x = x0; x < x1; ++x)
+      if (row[x]) out[(x >> l) - cx0] = 1;
+  }
+  // Hole pixels within reach along each row, then of those down each column.
+  constexpr int r = kFillPatchRadius;
+  std::vector<int> rows(coarse.size()), near(coarse.size());
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* in = coarse.data() + static_cast<std::size_t>(y) * w;
+    int* out = rows.data() + static_cast<std::size_t>(y) * w;
+    int sum = 0;
+    for (int x = 0; x < std::min(r, w); ++x) sum += in[x];
+    for (int x = 0; x < w; ++x) {
+      if (x + r < w) sum += in[x + r];
+      if (x - r - 1 >= 0) sum -= in[x - r - 1];
+      out[x] = sum;
+    }
+  }
+  for (int x = 0; x < w; ++x) {
+    int sum = 0;
+    for (int y = 0; y < std::min(r, h); ++y) sum += rows[static_cast<std::size_t>(y) * w + x];
+    for (int y = 0; y < h; ++y) {
+      if (y + r < h) sum += rows[static_cast<std::size_t>(y + r) * w + x];
+      if (y - r - 1 >= 0) sum -= rows[static_cast<std::size_t>(y - r - 1) * w + x];
+      near[static_cast<std::size_t>(y) * w + x] = sum;
+    }
+  }
+  long long known = 0, whole = 0;
+  for (std::size_t i = 0; i < coarse.size(); ++i)
+    if (coarse[i] == 0) {
+      ++known;
+      whole += near[i] == 0;
+    }
+  return known == 0 ? 1.0 : static_cast<double>(whole) / static_cast<double>(known);
+}
+
 }  // namespace
 
 // Soft edges are looked for at the coarsest level only where it is at
@@ -112,6 +160,22 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
   const int side = std::max(box.right - box.left, box.bottom - box.top);
   long long margin = std::max<long long>(
       options.minMargin, static_cast<long long>(options.marginShare * side + 0.5));
+  // Strokes all over the area widen at every coarser level, a level pixel
+  // being in the hole when any pixel under it is, until few whole patches
+  // are left between them: the start then copies what is left (a
+  // flower's stamens, the dark behind it) into everything.  No level
+  // coarser than keeps enough of them.
+  if (options.minWholePatchShare > 0) {
+    const int ax0 = static_cast<int>(std::max<long long>(0, box.left - margin));
+    const int ay0 = static_cast<int>(std::max<long long>(0, box.top - margin));
+    const int ax1 = static_cast<int>(std::min<long long>(W, box.right + margin));
+    const int ay1 = static_cast<int>(std::min<long long>(H, box.bottom + margin));
+    while (coarsest > lowest &&
+           WholePatchShare(hole, W, ax0, ay0, ax1, ay1, coarsest) < options.minWholePatchShare) {
+      --coarsest;
+      ++plan.levelsForSources;
+    }
+  }
   for (;;) {
     const int x0 = static_cast<int>(std::max<long long>(0, box.left - margin)) >> coarsest << coarsest;
     const int y0 = static_cast<int>(std::max<long long>(0, box.top - margin)) >> coarsest << coarsest;
@@ -161,7 +225,7 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
 
 void PlanTexture(FillPlan& plan, const FillOptions& options) {
   if (plan.levels.empty() || options.fineTextureGain <= 0 || options.textureGain <= 0 ||
-      plan.Coarsest() < options.fineTextureFrom)
+      plan.Coarsest() + plan.levelsForSources < options.fineTextureFrom)
     return;
   KnownTexture(plan.levels.front(), options.fineTextureGain);
   for (std::size_t l = 1; l < plan.levels.size(); ++l) CarryTextureDown(plan.levels[l - 1], plan.levels[l]);

@@ -22,6 +22,10 @@ struct FillPlan {
   std::vector<FillLevel> levels;
   // The arcs the guide joined across the hole (EdgeGuide.h).
   std::vector<GuideArc> arcs;
+  // The levels the hole's box and depth would have added below the
+  // coarsest, left out to keep enough whole patches to copy from
+  // (FillOptions::minWholePatchShare).
+  int levelsForSources = 0;
 
   int Coarsest() const { return static_cast<int>(levels.size()) - 1; }
 };
@@ -34,7 +38,8 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
 
 // The finest level's texture at every level of the plan (TexturePlane.h's
 // KnownTexture, CarryTextureDown, SpreadTexture), where its coarsest level
-// is at least options.fineTextureFrom halvings down and both texture
+// (with the levels left out for its sources) is at least
+// options.fineTextureFrom halvings down and both texture
 // weights are above 0.  A stage of its own, run once the coarsest level's
 // start has been shown: nothing of it is needed before, and a large area
 // costs a pass over it.

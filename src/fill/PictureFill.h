@@ -19,7 +19,9 @@ namespace fillfront {
 //    clipped to the picture.
 // 2. Levels (Pyramid.h): the area at the picture's resolution, then halved
 //    until the hole's larger side is at most coarsestHoleSide (and at
-//    least once where it is above finestExemplarSide); a coarser
+//    least once where it is above finestExemplarSide), but no further
+//    than the hole stays minCoarsestDepth deep and minWholePatchShare of
+//    the known pixels keep a whole 9 x 9 patch around them; a coarser
 //    pixel is in the hole when any pixel it covers is.  The levels' pixels
 //    lie on the picture's grid (the area's corner is moved to a multiple of
 //    the coarsest level's scale), and every level keeps at least two 9 x 9

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "FillPictures.h"
+#include "fill/FillPlan.h"
 #include "fill/PatchDistance.h"
 #include "fill/PictureFill.h"
 #include "platform/PictureFiles.h"
@@ -19,6 +21,8 @@ namespace fillfront {
 namespace {
 
 using testing::CoffeeCrop;
+using testing::Disc;
+using testing::Grain;
 using testing::Mask;
 using testing::Painted;
 using testing::Textured;
@@ -219,6 +223,76 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tp) { return std::string(tp.param.name); });
 
 // Any nonzero byte of the mask is hole.
+// ------------------------------------------------------------ whole patches to copy
+
+// A grid of thin strokes over a calm grey field, with a disc deep enough
+// for a coarser level, beside a field of dark spots on orange that no
+// stroke touches: at the level the hole's box asks for the strokes, each
+// level pixel in the hole when any pixel under it is, leave the grey no
+// whole 9 x 9 patch, and the start copied the spots into the disc.
+constexpr int kStrokesW = 400, kStrokesH = 240, kCalmRight = 300;
+
+struct StrokesCase {
+  const char* name;
+  int spacing, width;
+};
+
+void PrintTo(const StrokesCase& c, std::ostream* os) { *os << c.name; }
+
+Mask StrokesOverTheCalm(const StrokesCase& c) {
+  Mask hole(kStrokesW, kStrokesH);
+  for (int x = 10; x + c.width < kCalmRight - 10; x += c.spacing) hole.Add({x, 10, x + c.width, kStrokesH - 10});
+  for (int y = 10; y + c.width < kStrokesH - 10; y += c.spacing) hole.Add({10, y, kCalmRight - 10, y + c.width});
+  const Mask disc = Disc(kStrokesW, kStrokesH, 150, 120, 40);
+  for (std::size_t i = 0; i < hole.bits.size(); ++i) hole.bits[i] |= disc.bits[i];
+  return hole;
+}
+
+// The hole's pixels more than 30 levels from the grey in some channel.
+int OffTheGrey(const Bitmap& filled, const Mask& hole) {
+  int off = 0;
+  for (int y = 0; y < kStrokesH; ++y)
+    for (int x = 0; x < kCalmRight; ++x) {
+      if (!hole(x, y)) continue;
+      const TColor c = filled.Pixel(x, y);
+      off += std::abs(RedOf(c) - 150) > 30 || std::abs(GreenOf(c) - 150) > 30 ||
+             std::abs(BlueOf(c) - 150) > 30;
+    }
+  return off;
+}
+
+class Strokes : public ::testing::TestWithParam<StrokesCase> {};
+
+TEST_P(Strokes, LeaveTheCoarsestLevelWholePatchesToCopy) {
+  const Bitmap picture = Painted(kStrokesW, kStrokesH, [](int x, int y) {
+    if (x < kCalmRight) return Grain(x, y, 150);
+    const bool spot = (x / 6 + y / 6) % 2 == 0 && x % 6 < 3 && y % 6 < 3;
+    return spot ? RGB(60, 30, 10) : RGB(230, 140, 40);
+  });
+  const Mask hole = StrokesOverTheCalm(GetParam());
+  FillOptions byBox;
+  byBox.minWholePatchShare = 0;
+  const std::optional<FillPlan> plan = PlanFill(picture, hole.bits, BoxOf(hole), FillOptions{});
+  const std::optional<FillPlan> boxed = PlanFill(picture, hole.bits, BoxOf(hole), byBox);
+  ASSERT_TRUE(plan && boxed);
+  EXPECT_LT(plan->Coarsest(), boxed->Coarsest());
+  EXPECT_EQ(plan->Coarsest() + plan->levelsForSources, boxed->Coarsest());
+  EXPECT_EQ(boxed->levelsForSources, 0);
+
+  const PictureRun run = RunPicture(WithHole(picture, hole, kWhite), hole);
+  ASSERT_EQ(run.outcome, FillOutcome::Filled);
+  ExpectOnlyTheHoleFilled(picture, hole, run.filled);
+  EXPECT_EQ(OffTheGrey(run.filled, hole), 0);
+  const PictureRun spotted = RunPicture(WithHole(picture, hole, kWhite), hole, byBox);
+  EXPECT_GT(OffTheGrey(spotted.filled, hole), 500);  // the fixture shows the fault
+}
+
+INSTANTIATE_TEST_SUITE_P(Holes, Strokes,
+                         ::testing::Values(StrokesCase{"Every24", 24, 4}, StrokesCase{"Every20", 20, 4},
+                                           StrokesCase{"Every16Thin", 16, 3},
+                                           StrokesCase{"Every24Wide", 24, 6}),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
 TEST(HoleMask, AnyNonzeroByteIsHole) {
   const Bitmap picture = Textured(120, 100, 17);
   const Mask hole = HoleOf(120, 100, {{40, 30, 80, 70}, {0, 90, 10, 100}});
@@ -839,6 +913,32 @@ TEST(FineGrain, IsLeftOutWhereTheCoarsestLevelIsHalfTheSize) {
   options.fineTextureGain = 0;
   const PictureRun without = RunPicture(WithHole(picture, hole, kWhite), hole, options);
   EXPECT_EQ(withFine.filled, without.filled);
+}
+
+// Strokes all over the sharp part make the coarsest level the finest
+// halved once, for its whole patches; the hole is still as large as one
+// whose box asked for a quarter of the size, and the fine feature is
+// kept: the disc's middle, among the strokes, stays sharp.
+TEST(FineGrain, IsKeptWhereStrokesMadeTheCoarsestLevelFiner) {
+  const int w = 400, h = 320;
+  const Bitmap picture = SharpOverBlurred(w, h, 5);
+  Mask hole(w, h);
+  for (int x = 10; x + 4 < w - 10; x += 20) hole.Add({x, 10, x + 4, 150});
+  for (int y = 10; y + 4 < 150; y += 20) hole.Add({10, y, w - 10, y + 4});
+  const Mask disc = Disc(w, h, 200, 80, 40);
+  for (std::size_t i = 0; i < hole.bits.size(); ++i) hole.bits[i] |= disc.bits[i];
+  const double sharp = MeanGradient(picture, {10, 10, 390, 150});
+  const Rect middle{185, 65, 215, 95};
+
+  FillOptions options;
+  const PictureRun run = RunPicture(WithHole(picture, hole, kWhite), hole, options);
+  ASSERT_EQ(run.outcome, FillOutcome::Filled);
+  ASSERT_EQ(run.record.levels.size(), 2u);
+  EXPECT_GT(MeanGradient(run.filled, middle), 0.7 * sharp) << "sharp " << sharp;
+
+  options.fineTextureGain = 0;
+  const PictureRun plain = RunPicture(WithHole(picture, hole, kWhite), hole, options);
+  EXPECT_LT(MeanGradient(plain.filled, middle), 0.3 * sharp) << "sharp " << sharp;
 }
 
 }  // namespace
