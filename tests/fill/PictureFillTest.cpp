@@ -229,7 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
 // for a coarser level, beside a field of dark spots on orange that no
 // stroke touches: at the level the hole's box asks for the strokes, each
 // level pixel in the hole when any pixel under it is, leave the grey no
-// whole 9 x 9 patch, and the start copied the spots into the disc.
+// whole 9 x 9 patch, and the start copied the spots into the disc.  (With
+// strokes 24 pixels apart a few grey patches are left there, and whether
+// the spots come in then depends on the compiler's rounding.)
 constexpr int kStrokesW = 400, kStrokesH = 240, kCalmRight = 300;
 
 struct StrokesCase {
@@ -288,9 +290,9 @@ TEST_P(Strokes, LeaveTheCoarsestLevelWholePatchesToCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Holes, Strokes,
-                         ::testing::Values(StrokesCase{"Every24", 24, 4}, StrokesCase{"Every20", 20, 4},
-                                           StrokesCase{"Every16Thin", 16, 3},
-                                           StrokesCase{"Every24Wide", 24, 6}),
+                         ::testing::Values(StrokesCase{"Every20", 20, 4}, StrokesCase{"Every16Thin", 16, 3},
+                                           StrokesCase{"Every18Wide", 18, 5},
+                                           StrokesCase{"Every22Wide", 22, 6}),
                          [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(HoleMask, AnyNonzeroByteIsHole) {
