@@ -75,20 +75,19 @@ int HoleDepth(const std::vector<std::uint8_t>& hole, int W, const Rect& box) {
   return deepest;
 }
 
-// The share of the known pixels of level l over the area (the picture's
-// rectangle [x0, x1) x [y0, y1)) with no hole pixel of the level within
+// The share of the known pixels of level l over `area` (a rectangle of
+// the picture, right and bottom exclusive) with no hole pixel of the level within
 // half a 9 x 9 patch of them (within the area), a level pixel being in the
 // hole when any picture pixel under it is: the middles of the whole
 // patches the start may copy.  1 where none is known.
-double WholePatchShare(const std::vector<std::uint8_t>& hole, int W, int x0, int y0, int x1, int y1,
-                       int l) {
-  const int cx0 = x0 >> l, cy0 = y0 >> l;
-  const int w = ((x1 - 1) >> l) - cx0 + 1, h = ((y1 - 1) >> l) - cy0 + 1;
+double WholePatchShare(const std::vector<std::uint8_t>& hole, int W, const Rect& area, int l) {
+  const int cx0 = area.left >> l, cy0 = area.top >> l;
+  const int w = ((area.right - 1) >> l) - cx0 + 1, h = ((area.bottom - 1) >> l) - cy0 + 1;
   std::vector<std::uint8_t> coarse(static_cast<std::size_t>(w) * h, 0);
-  for (int y = y0; y < y1; ++y) {
+  for (int y = area.top; y < area.bottom; ++y) {
     const std::uint8_t* row = hole.data() + static_cast<std::size_t>(y) * W;
     std::uint8_t* out = coarse.data() + static_cast<std::size_t>((y >> l) - cy0) * w;
-    for (int x = x0; x < x1; ++x)
+    for (int x = area.left; x < area.right; ++x)
       if (row[x]) out[(x >> l) - cx0] = 1;
   }
   // Hole pixels within reach along each row, then of those down each column.
@@ -166,12 +165,11 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
   // flower's stamens, the dark behind it) into everything.  No level
   // coarser than keeps enough of them.
   if (options.minWholePatchShare > 0) {
-    const int ax0 = static_cast<int>(std::max<long long>(0, box.left - margin));
-    const int ay0 = static_cast<int>(std::max<long long>(0, box.top - margin));
-    const int ax1 = static_cast<int>(std::min<long long>(W, box.right + margin));
-    const int ay1 = static_cast<int>(std::min<long long>(H, box.bottom + margin));
-    while (coarsest > lowest &&
-           WholePatchShare(hole, W, ax0, ay0, ax1, ay1, coarsest) < options.minWholePatchShare) {
+    const Rect area{static_cast<int>(std::max<long long>(0, box.left - margin)),
+                    static_cast<int>(std::max<long long>(0, box.top - margin)),
+                    static_cast<int>(std::min<long long>(W, box.right + margin)),
+                    static_cast<int>(std::min<long long>(H, box.bottom + margin))};
+    while (coarsest > lowest && WholePatchShare(hole, W, area, coarsest) < options.minWholePatchShare) {
       --coarsest;
       ++plan.levelsForSources;
     }
