@@ -170,6 +170,7 @@ BenchOptions ParseOptions(int argc, char** argv) {
     else if (a == "--finest-side") o.fill.finestExemplarSide = std::stoi(next());
     else if (a == "--min-depth") o.fill.minCoarsestDepth = std::stoi(next());
     else if (a == "--whole-share") o.fill.minWholePatchShare = std::stod(next());
+    else if (a == "--finest-start") o.fill.maxFinestStartPixels = std::stoll(next());
     else if (a == "--margin") o.fill.marginShare = std::stod(next());
     else if (a == "--refine-radius") o.fill.refineRadius = std::stoi(next());
     else if (a == "--rounds") o.fill.refineRounds = std::stoi(next());

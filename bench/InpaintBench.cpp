@@ -527,6 +527,7 @@ int main(int argc, char** argv) {
     else if (a == "--min-margin") o.fill.minMargin = std::stoi(next());
     else if (a == "--min-depth") o.fill.minCoarsestDepth = std::stoi(next());
     else if (a == "--whole-share") o.fill.minWholePatchShare = std::stod(next());
+    else if (a == "--finest-start") o.fill.maxFinestStartPixels = std::stoll(next());
     else if (a == "--repeats") o.fill.repeatOffsets = std::stoi(next());
     else if (a == "--reuse") o.fill.reuseGain = std::stod(next());
     else if (a == "--guide") o.fill.guideGain = std::stod(next());

@@ -80,8 +80,9 @@ struct FillOptions {
   // The hole's larger side at the coarsest level, in that level's pixels,
   // is at most this: levels are added until it is.
   int coarsestHoleSide = 128;
-  // A larger hole than this is never filled front by front at the
-  // picture's own resolution, but at half of it at least: the front-driven
+  // A larger hole than this is not filled front by front at the picture's
+  // own resolution, but at half of it at least (unless it is one for
+  // minWholePatchShare and maxFinestStartPixels below): the front-driven
   // fill costs most, and the votes refine a hole of 64 to 128 pixels as
   // well as it does.
   int finestExemplarSide = 64;
@@ -91,12 +92,18 @@ struct FillOptions {
   // Nor is the coarsest level one where fewer than this share of the known
   // pixels of the fill's area have no hole pixel within half a 9 x 9 patch
   // of them (the middles of the whole patches the front-driven start may
-  // copy): levels are taken off until it is not, down to the lowest the
-  // hole's size allows (0: no such bound).  Strokes all over the
+  // copy): levels are taken off until it is not, down to the lowest that
+  // finestExemplarSide allows, or below (maxFinestStartPixels; 0: no such
+  // bound).  Strokes all over the
   // area widen at every coarser level and leave the start few patches to
   // copy from.  The level still takes the finest level's texture
   // (fineTextureFrom) as the level the hole's box asked for would.
   double minWholePatchShare = 0.6;
+  // Those levels are taken off down to the picture's own resolution where
+  // the hole holds at most this many pixels, past finestExemplarSide: the
+  // front-driven fill's cost grows with the pixels it fills (a 40 % mask
+  // of a 512 x 320 picture holds some 66 000).
+  long long maxFinestStartPixels = 1 << 17;
   // The context around the hole: its bounding box grown on every side by
   // this share of its larger side, and at least by minMargin pixels.
   double marginShare = 0.25;

@@ -162,18 +162,20 @@ TEST_F(FilledSession, TheAnimationRunsFromTheHoleToTheFilledPicture) {
 
 // A hole too long for one level: the order is the coarsest level's, in
 // the picture's pixels, and the animation, no wider than 1024 pixels, ends
-// on the finest level.
+// on the finest level.  (In a picture only 40 pixels high the half-size
+// level keeps too few whole patches beside the band, and the band starts
+// at the picture's own resolution.)
 TEST(FillAcrossLevels, OrderAndAnimationShowThePicture) {
   TempDir dir;
-  Bitmap wide(1100, 40);
-  for (int y = 0; y < 40; ++y)
+  Bitmap wide(1100, 64);
+  for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 1100; ++x)
       wide.SetPixel(x, y, RGB(40 + (x * 5 + y * 3) % 150, 90 + (x + 2 * y) % 60, 100 + (y * 7) % 80));
   const std::string picture = dir / "wide.bmp";
   SaveBmp24(wide, picture);
   std::ostringstream out;
   ScriptSession session{out, RunOptions{}};
-  for (const std::string& line : {"open " + picture, std::string("stroke 30,16 1070,16 1070,22 30,22 30,16"),
+  for (const std::string& line : {"open " + picture, std::string("stroke 30,28 1070,28 1070,34 30,34 30,28"),
                                   std::string("remove"), std::string("fill")})
     session.Execute(*ParseScriptLine(line));
   ASSERT_EQ(Lines(out.str()), (std::vector<std::string>{kFillDoneMessage}));
@@ -197,7 +199,7 @@ TEST(FillAcrossLevels, OrderAndAnimationShowThePicture) {
     const int px = std::stoi(x), py = std::stoi(y);
     EXPECT_EQ((px - r.originX) % r.scale, 0) << rows[i];
     EXPECT_EQ((py - r.originY) % r.scale, 0) << rows[i];
-    EXPECT_TRUE(px >= 30 - r.scale && px <= 1070 && py >= 16 - r.scale && py <= 22) << rows[i];
+    EXPECT_TRUE(px >= 30 - r.scale && px <= 1070 && py >= 28 - r.scale && py <= 34) << rows[i];
   }
 
   const std::string path = dir / "fill.webp";

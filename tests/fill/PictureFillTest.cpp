@@ -280,11 +280,21 @@ TEST_P(Strokes, LeaveTheCoarsestLevelWholePatchesToCopy) {
   EXPECT_LT(plan->Coarsest(), boxed->Coarsest());
   EXPECT_EQ(plan->Coarsest() + plan->levelsForSources, boxed->Coarsest());
   EXPECT_EQ(boxed->levelsForSources, 0);
+  // Small enough to start at the picture's own resolution; one pixel more
+  // than the hole may start there stops at half the size.
+  EXPECT_EQ(plan->Coarsest(), 0);
+  FillOptions capped;
+  capped.maxFinestStartPixels = static_cast<long long>(hole.Count()) - 1;
+  const std::optional<FillPlan> half = PlanFill(picture, hole.bits, BoxOf(hole), capped);
+  ASSERT_TRUE(half);
+  EXPECT_EQ(half->Coarsest(), 1);
 
-  const PictureRun run = RunPicture(WithHole(picture, hole, kWhite), hole);
-  ASSERT_EQ(run.outcome, FillOutcome::Filled);
-  ExpectOnlyTheHoleFilled(picture, hole, run.filled);
-  EXPECT_EQ(OffTheGrey(run.filled, hole), 0);
+  for (const FillOptions& options : {FillOptions{}, capped}) {
+    const PictureRun run = RunPicture(WithHole(picture, hole, kWhite), hole, options);
+    ASSERT_EQ(run.outcome, FillOutcome::Filled);
+    ExpectOnlyTheHoleFilled(picture, hole, run.filled);
+    EXPECT_EQ(OffTheGrey(run.filled, hole), 0) << "starting at level " << run.record.levels.size() - 1;
+  }
   const PictureRun spotted = RunPicture(WithHole(picture, hole, kWhite), hole, byBox);
   EXPECT_GT(OffTheGrey(spotted.filled, hole), 500);  // the fixture shows the fault
 }
@@ -459,6 +469,13 @@ struct FarCase {
 
 void PrintTo(const FarCase& c, std::ostream* os) { *os << c.name; }
 
+// The bound on whole patches would take such levels off before any is
+// found without a source; these cases are the fallback's.
+FillOptions NoWholePatchBound(FillOptions options) {
+  options.minWholePatchShare = 0;
+  return options;
+}
+
 FillOptions SmallMargin() {
   FillOptions options;
   options.minMargin = 4;
@@ -498,7 +515,7 @@ INSTANTIATE_TEST_SUITE_P(
                 SmallMargin(), 1, {44, 24, 113, 93}},
         FarCase{"LevelsDropped", 160, 160,
                 [](int x, int y) { return (x >= 20 || y >= 20) && (x % 6 == 2 || y % 6 == 2); },
-                WithCoarsestHoleSide(64), 2, {0, 0, 160, 160}}),
+                NoWholePatchBound(WithCoarsestHoleSide(64)), 2, {0, 0, 160, 160}}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 // ------------------------------------------------------------ nothing under the hole is read
@@ -932,7 +949,10 @@ TEST(FineGrain, IsKeptWhereStrokesMadeTheCoarsestLevelFiner) {
   const double sharp = MeanGradient(picture, {10, 10, 390, 150});
   const Rect middle{185, 65, 215, 95};
 
+  // Kept at half the size: small as it is, the hole would otherwise start
+  // at the picture's own resolution, whose grain is the level's own.
   FillOptions options;
+  options.maxFinestStartPixels = 0;
   const PictureRun run = RunPicture(WithHole(picture, hole, kWhite), hole, options);
   ASSERT_EQ(run.outcome, FillOutcome::Filled);
   ASSERT_EQ(run.record.levels.size(), 2u);
