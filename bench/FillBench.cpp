@@ -97,6 +97,8 @@ void PrintHelp() {
       "  --finest-side N     a larger hole gets at least one coarser level\n"
       "  --whole-share F     no coarser level than keeps this share of the known pixels\n"
       "                      the centres of whole patches (0: no such bound)\n"
+      "  --finest-start N    ... down to the picture's own resolution for a hole of at\n"
+      "                      most N pixels\n"
       "  --margin F          context around the hole, as a share of its larger side\n"
       "  --refine-radius N   half the side of the patches of the finer levels\n"
       "  --rounds N          rounds of search and vote per level, at most\n"

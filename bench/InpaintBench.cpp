@@ -16,7 +16,7 @@
 //                 [fill options: --repeats N, --reuse F, --guide F, --meld F, --meld-sweeps N,
 //                  --meld-levels 0|1,
 //                  --gain F, --fine-texture F, --fine-from L, --lattice 0|1, --lattice-levels 0|1,
-//                  --min-depth N, --whole-share F,
+//                  --min-depth N, --whole-share F, --finest-start N,
 //                  --coarsest-hole-side N, ...]
 //
 // The structure set (StructureCases.h) lays holes across long straight
@@ -490,10 +490,11 @@ void PrintUsage(std::FILE* to) {
       "  --batch PATH          the fillfront-batch that --speed times\n"
       "The fill's settings: --repeats N, --reuse F, --guide F, --meld F, --meld-sweeps N,\n"
       "  --meld-levels 0|1, --gain F, --fine-texture F, --fine-from L, --lattice 0|1,\n"
-      "  --lattice-levels 0|1, --min-depth N, --whole-share F, --coarsest-hole-side N,\n"
-      "  --finest-exemplar-side N, --min-margin N, --rounds N, --radius N, --passes N,\n"
-      "  --vote-share F, --blend N, --data-floor F, --search-radius N, --arcs 0|1,\n"
-      "  --start-guide F, --soft-edge-depth N, --arc-band F\n",
+      "  --lattice-levels 0|1, --min-depth N, --whole-share F, --finest-start N,\n"
+      "  --coarsest-hole-side N, --finest-exemplar-side N, --min-margin N, --rounds N,\n"
+      "  --radius N, --passes N,"
+      " --vote-share F, --blend N, --data-floor F, --search-radius N,\n"
+      "  --arcs 0|1, --start-guide F, --soft-edge-depth N, --arc-band F\n",
       to);
 }
 

@@ -94,10 +94,10 @@ struct FillOptions {
   // of them (the middles of the whole patches the front-driven start may
   // copy): levels are taken off until it is not, down to the lowest that
   // finestExemplarSide allows, or below (maxFinestStartPixels; 0: no such
-  // bound).  Strokes all over the
-  // area widen at every coarser level and leave the start few patches to
-  // copy from.  The level still takes the finest level's texture
-  // (fineTextureFrom) as the level the hole's box asked for would.
+  // bound).  Strokes all over the area widen at every coarser level and
+  // leave the start few patches to copy from.  The level still takes the
+  // finest level's texture (fineTextureFrom) as the level the hole's box
+  // asked for would.
   double minWholePatchShare = 0.6;
   // Those levels are taken off down to the picture's own resolution where
   // the hole holds at most this many pixels, past finestExemplarSide: the

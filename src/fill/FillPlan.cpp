@@ -169,15 +169,22 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
                     static_cast<int>(std::max<long long>(0, box.top - margin)),
                     static_cast<int>(std::min<long long>(W, box.right + margin)),
                     static_cast<int>(std::min<long long>(H, box.bottom + margin))};
-    // Down to the picture's own resolution, where the hole is small enough
-    // for the front-driven fill to work through it there.
-    long long holePixels = 0;
-    for (int y = box.top; y < box.bottom; ++y) {
-      const std::uint8_t* row = hole.data() + static_cast<std::size_t>(y) * W;
-      for (int x = box.left; x < box.right; ++x) holePixels += row[x] != 0;
-    }
-    const int finest = holePixels <= options.maxFinestStartPixels ? 0 : lowest;
-    while (coarsest > finest && WholePatchShare(hole, W, area, coarsest) < options.minWholePatchShare) {
+    // Below the lowest level finestExemplarSide allows only where the hole
+    // is small enough for the front-driven fill to work through it at the
+    // picture's own resolution; counted once, when first asked for.
+    long long pixels = -1;
+    const auto smallEnough = [&] {
+      if (pixels < 0) {
+        pixels = 0;
+        for (int y = box.top; y < box.bottom; ++y) {
+          const std::uint8_t* row = hole.data() + static_cast<std::size_t>(y) * W;
+          for (int x = box.left; x < box.right; ++x) pixels += row[x] != 0;
+        }
+      }
+      return pixels <= options.maxFinestStartPixels;
+    };
+    while (coarsest > 0 && (coarsest > lowest || smallEnough()) &&
+           WholePatchShare(hole, W, area, coarsest) < options.minWholePatchShare) {
       --coarsest;
       ++plan.levelsForSources;
     }
