@@ -90,15 +90,17 @@ struct FillOptions {
   // pixels deep (0: no such bound).
   int minCoarsestDepth = 6;
   // Nor is the coarsest level one where fewer than this share of the known
-  // pixels of the fill's area have no hole pixel within half a 9 x 9 patch
-  // of them (the middles of the whole patches the front-driven start may
-  // copy): levels are taken off until it is not, down to the lowest that
-  // finestExemplarSide allows, or below (maxFinestStartPixels; 0: no such
-  // bound).  Strokes all over the area widen at every coarser level and
-  // leave the start few patches to copy from.  The level still takes the
-  // finest level's texture (fineTextureFrom) as the level the hole's box
-  // asked for would.
-  double minWholePatchShare = 0.6;
+  // pixels of the fill's area lie in some whole 9 x 9 patch, one with no
+  // hole pixel (what the front-driven start may copy): levels are taken
+  // off until it is not, down to the lowest that finestExemplarSide
+  // allows, or below (maxFinestStartPixels; 0: no such bound).  Strokes
+  // all over the area widen at every coarser level and leave the start
+  // only the parts of the picture that lie between strokes a patch or
+  // more apart.  A compact hole keeps every known pixel in a whole patch,
+  // however thin the margin around it.  The level still takes the finest
+  // level's texture (fineTextureFrom) as the level the hole's box asked
+  // for would.
+  double minWholePatchShare = 0.98;
   // Those levels are taken off down to the picture's own resolution where
   // the hole holds at most this many pixels, past finestExemplarSide: the
   // front-driven fill's cost grows with the pixels it fills (a 40 % mask

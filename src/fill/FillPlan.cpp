@@ -75,26 +75,13 @@ int HoleDepth(const std::vector<std::uint8_t>& hole, int W, const Rect& box) {
   return deepest;
 }
 
-// The share of the known pixels of level l over `area` (a rectangle of
-// the picture, right and bottom exclusive) with no hole pixel of the level within
-// half a 9 x 9 patch of them (within the area), a level pixel being in the
-// hole when any picture pixel under it is: the middles of the whole
-// patches the start may copy.  1 where none is known.
-double WholePatchShare(const std::vector<std::uint8_t>& hole, int W, const Rect& area, int l) {
-  const int cx0 = area.left >> l, cy0 = area.top >> l;
-  const int w = ((area.right - 1) >> l) - cx0 + 1, h = ((area.bottom - 1) >> l) - cy0 + 1;
-  std::vector<std::uint8_t> coarse(static_cast<std::size_t>(w) * h, 0);
-  for (int y = area.top; y < area.bottom; ++y) {
-    const std::uint8_t* row = hole.data() + static_cast<std::size_t>(y) * W;
-    std::uint8_t* out = coarse.data() + static_cast<std::size_t>((y >> l) - cy0) * w;
-    for (int x = area.left; x < area.right; ++x)
-      if (row[x]) out[(x >> l) - cx0] = 1;
-  }
-  // Hole pixels within reach along each row, then of those down each column.
+// How many of the pixels of `mask` (w x h) lie within half a 9 x 9 patch
+// of each, along rows and columns; outside the grid counts as none.
+std::vector<int> WithinPatch(const std::vector<std::uint8_t>& mask, int w, int h) {
   constexpr int r = kFillPatchRadius;
-  std::vector<int> rows(coarse.size()), near(coarse.size());
+  std::vector<int> rows(mask.size()), near(mask.size());
   for (int y = 0; y < h; ++y) {
-    const std::uint8_t* in = coarse.data() + static_cast<std::size_t>(y) * w;
+    const std::uint8_t* in = mask.data() + static_cast<std::size_t>(y) * w;
     int* out = rows.data() + static_cast<std::size_t>(y) * w;
     int sum = 0;
     for (int x = 0; x < std::min(r, w); ++x) sum += in[x];
@@ -113,13 +100,38 @@ double WholePatchShare(const std::vector<std::uint8_t>& hole, int W, const Rect&
       near[static_cast<std::size_t>(y) * w + x] = sum;
     }
   }
-  long long known = 0, whole = 0;
+  return near;
+}
+
+// The share of the known pixels of level l over `area` (a rectangle of
+// the picture, right and bottom exclusive) that lie in some whole 9 x 9
+// patch of the level, one with no hole pixel (a level pixel being in the
+// hole when any picture pixel under it is), the patch clipped to the
+// area: what the start may copy.  1 where none is known.  A compact
+// hole's known pixels all lie in one, however thin the margin around it;
+// between strokes closer than a patch none does.
+double WholePatchShare(const std::vector<std::uint8_t>& hole, int W, const Rect& area, int l) {
+  const int cx0 = area.left >> l, cy0 = area.top >> l;
+  const int w = ((area.right - 1) >> l) - cx0 + 1, h = ((area.bottom - 1) >> l) - cy0 + 1;
+  std::vector<std::uint8_t> coarse(static_cast<std::size_t>(w) * h, 0);
+  for (int y = area.top; y < area.bottom; ++y) {
+    const std::uint8_t* row = hole.data() + static_cast<std::size_t>(y) * W;
+    std::uint8_t* out = coarse.data() + static_cast<std::size_t>((y >> l) - cy0) * w;
+    for (int x = area.left; x < area.right; ++x)
+      if (row[x]) out[(x >> l) - cx0] = 1;
+  }
+  // The middles of the whole patches, then the pixels within one of them.
+  const std::vector<int> holeNear = WithinPatch(coarse, w, h);
+  std::vector<std::uint8_t> middles(coarse.size());
+  for (std::size_t i = 0; i < coarse.size(); ++i) middles[i] = holeNear[i] == 0;
+  const std::vector<int> middleNear = WithinPatch(middles, w, h);
+  long long known = 0, covered = 0;
   for (std::size_t i = 0; i < coarse.size(); ++i)
     if (coarse[i] == 0) {
       ++known;
-      whole += near[i] == 0;
+      covered += middleNear[i] > 0;
     }
-  return known == 0 ? 1.0 : static_cast<double>(whole) / static_cast<double>(known);
+  return known == 0 ? 1.0 : static_cast<double>(covered) / static_cast<double>(known);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace fillfront {
 //    until the hole's larger side is at most coarsestHoleSide (and at
 //    least once where it is above finestExemplarSide), but no further
 //    than the hole stays minCoarsestDepth deep and minWholePatchShare of
-//    the known pixels keep a whole 9 x 9 patch around them; a coarser
+//    the known pixels lie in a whole 9 x 9 patch; a coarser
 //    pixel is in the hole when any pixel it covers is.  The levels' pixels
 //    lie on the picture's grid (the area's corner is moved to a multiple of
 //    the coarsest level's scale), and every level keeps at least two 9 x 9

@@ -231,30 +231,45 @@ INSTANTIATE_TEST_SUITE_P(
 // level pixel in the hole when any pixel under it is, leave the grey no
 // whole 9 x 9 patch, and the start copied the spots into the disc.  (With
 // strokes 24 pixels apart a few grey patches are left there, and whether
-// the spots come in then depends on the compiler's rounding.)
-constexpr int kStrokesW = 400, kStrokesH = 240, kCalmRight = 300;
+// the spots come in then depends on the compiler's rounding.)  The spots
+// may lie beside the grey, or make most of a wider picture, the hole's
+// box reaching over them to a small disc at the far side: there most of
+// the known pixels keep whole patches, all of them spots.
+constexpr int kStrokesH = 240;
 
 struct StrokesCase {
   const char* name;
   int spacing, width;
 };
 
-void PrintTo(const StrokesCase& c, std::ostream* os) { *os << c.name; }
+struct StrokesField {
+  const char* name;
+  int width, calmRight;
+  bool farDisc;
+};
 
-Mask StrokesOverTheCalm(const StrokesCase& c) {
-  Mask hole(kStrokesW, kStrokesH);
-  for (int x = 10; x + c.width < kCalmRight - 10; x += c.spacing) hole.Add({x, 10, x + c.width, kStrokesH - 10});
-  for (int y = 10; y + c.width < kStrokesH - 10; y += c.spacing) hole.Add({10, y, kCalmRight - 10, y + c.width});
-  const Mask disc = Disc(kStrokesW, kStrokesH, 150, 120, 40);
-  for (std::size_t i = 0; i < hole.bits.size(); ++i) hole.bits[i] |= disc.bits[i];
+void PrintTo(const StrokesCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StrokesField& f, std::ostream* os) { *os << f.name; }
+
+Mask StrokesOverTheCalm(const StrokesCase& c, const StrokesField& f) {
+  Mask hole(f.width, kStrokesH);
+  for (int x = 10; x + c.width < f.calmRight - 10; x += c.spacing) hole.Add({x, 10, x + c.width, kStrokesH - 10});
+  for (int y = 10; y + c.width < kStrokesH - 10; y += c.spacing) hole.Add({10, y, f.calmRight - 10, y + c.width});
+  const int r = std::min(40, f.calmRight / 2 - 20);
+  Mask discs = Disc(f.width, kStrokesH, f.calmRight / 2, kStrokesH / 2, r);
+  if (f.farDisc) {
+    const Mask far = Disc(f.width, kStrokesH, f.width - 30, kStrokesH / 2, 10);
+    for (std::size_t i = 0; i < discs.bits.size(); ++i) discs.bits[i] |= far.bits[i];
+  }
+  for (std::size_t i = 0; i < hole.bits.size(); ++i) hole.bits[i] |= discs.bits[i];
   return hole;
 }
 
 // The hole's pixels more than 30 levels from the grey in some channel.
-int OffTheGrey(const Bitmap& filled, const Mask& hole) {
+int OffTheGrey(const Bitmap& filled, const Mask& hole, int calmRight) {
   int off = 0;
   for (int y = 0; y < kStrokesH; ++y)
-    for (int x = 0; x < kCalmRight; ++x) {
+    for (int x = 0; x < calmRight; ++x) {
       if (!hole(x, y)) continue;
       const TColor c = filled.Pixel(x, y);
       off += std::abs(RedOf(c) - 150) > 30 || std::abs(GreenOf(c) - 150) > 30 ||
@@ -263,15 +278,17 @@ int OffTheGrey(const Bitmap& filled, const Mask& hole) {
   return off;
 }
 
-class Strokes : public ::testing::TestWithParam<StrokesCase> {};
+class Strokes : public ::testing::TestWithParam<std::tuple<StrokesCase, StrokesField>> {};
 
 TEST_P(Strokes, LeaveTheCoarsestLevelWholePatchesToCopy) {
-  const Bitmap picture = Painted(kStrokesW, kStrokesH, [](int x, int y) {
-    if (x < kCalmRight) return Grain(x, y, 150);
+  const auto& [strokes, field] = GetParam();
+  const int calmRight = field.calmRight;
+  const Bitmap picture = Painted(field.width, kStrokesH, [calmRight](int x, int y) {
+    if (x < calmRight) return Grain(x, y, 150);
     const bool spot = (x / 6 + y / 6) % 2 == 0 && x % 6 < 3 && y % 6 < 3;
     return spot ? RGB(60, 30, 10) : RGB(230, 140, 40);
   });
-  const Mask hole = StrokesOverTheCalm(GetParam());
+  const Mask hole = StrokesOverTheCalm(strokes, field);
   FillOptions byBox;
   byBox.minWholePatchShare = 0;
   const std::optional<FillPlan> plan = PlanFill(picture, hole.bits, BoxOf(hole), FillOptions{});
@@ -289,20 +306,63 @@ TEST_P(Strokes, LeaveTheCoarsestLevelWholePatchesToCopy) {
   ASSERT_TRUE(half);
   EXPECT_EQ(half->Coarsest(), 1);
 
-  for (const FillOptions& options : {FillOptions{}, capped}) {
+  // At half the size the grey beside the many spots keeps no whole patch
+  // between the closer strokes either: it is clean there only beside the
+  // few.
+  std::vector<FillOptions> clean{FillOptions{}};
+  if (!field.farDisc) clean.push_back(capped);
+  for (const FillOptions& options : clean) {
     const PictureRun run = RunPicture(WithHole(picture, hole, kWhite), hole, options);
     ASSERT_EQ(run.outcome, FillOutcome::Filled);
     ExpectOnlyTheHoleFilled(picture, hole, run.filled);
-    EXPECT_EQ(OffTheGrey(run.filled, hole), 0) << "starting at level " << run.record.levels.size() - 1;
+    EXPECT_EQ(OffTheGrey(run.filled, hole, calmRight), 0)
+        << "starting at level " << run.record.levels.size() - 1;
   }
   const PictureRun spotted = RunPicture(WithHole(picture, hole, kWhite), hole, byBox);
-  EXPECT_GT(OffTheGrey(spotted.filled, hole), 500);  // the fixture shows the fault
+  EXPECT_GT(OffTheGrey(spotted.filled, hole, calmRight), 500);  // the fixture shows the fault
 }
 
-INSTANTIATE_TEST_SUITE_P(Holes, Strokes,
-                         ::testing::Values(StrokesCase{"Every20", 20, 4}, StrokesCase{"Every16Thin", 16, 3},
-                                           StrokesCase{"Every18Wide", 18, 5},
-                                           StrokesCase{"Every22Wide", 22, 6}),
+INSTANTIATE_TEST_SUITE_P(
+    Holes, Strokes,
+    ::testing::Combine(::testing::Values(StrokesCase{"Every20", 20, 4}, StrokesCase{"Every16Thin", 16, 3},
+                                         StrokesCase{"Every18Wide", 18, 5},
+                                         StrokesCase{"Every22Wide", 22, 6}),
+                       ::testing::Values(StrokesField{"BesideTheSpots", 400, 300, false},
+                                         StrokesField{"BesideMoreSpots", 600, 200, true})),
+    [](const auto& tp) {
+      return std::string(std::get<0>(tp.param).name) + std::get<1>(tp.param).name;
+    });
+
+// A compact hole keeps its levels however thin the margin around it: its
+// known pixels all lie in whole patches, though some 40 % of them have
+// the hole within half a patch at the coarsest level (half the size,
+// where the margin is 9 or 6 of its pixels wide).
+struct ThinMarginCase {
+  const char* name;
+  int side;
+  bool disc;
+};
+
+void PrintTo(const ThinMarginCase& c, std::ostream* os) { *os << c.name; }
+
+class ThinMargin : public ::testing::TestWithParam<ThinMarginCase> {};
+
+TEST_P(ThinMargin, KeepsTheLevelsOfACompactHole) {
+  const ThinMarginCase& c = GetParam();
+  const Bitmap picture = Textured(200, 200, 23);
+  const Mask hole = c.disc ? Disc(200, 200, 100, 100, c.side / 2) : HoleOf(200, 200, {{100 - c.side / 2, 100 - c.side / 2, 100 + c.side / 2, 100 + c.side / 2}});
+  FillOptions byBox;
+  byBox.minWholePatchShare = 0;
+  const std::optional<FillPlan> plan = PlanFill(picture, hole.bits, BoxOf(hole), FillOptions{});
+  const std::optional<FillPlan> boxed = PlanFill(picture, hole.bits, BoxOf(hole), byBox);
+  ASSERT_TRUE(plan && boxed);
+  EXPECT_EQ(boxed->Coarsest(), 1);
+  EXPECT_EQ(plan->Coarsest(), 1);
+  EXPECT_EQ(plan->levelsForSources, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holes, ThinMargin,
+                         ::testing::Values(ThinMarginCase{"Square", 164, false}, ThinMarginCase{"Disc", 176, true}),
                          [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(HoleMask, AnyNonzeroByteIsHole) {
