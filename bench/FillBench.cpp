@@ -96,7 +96,7 @@ void PrintHelp() {
       "  --coarsest-side N   the hole's larger side at the coarsest level, at most\n"
       "  --finest-side N     a larger hole gets at least one coarser level\n"
       "  --whole-share F     no coarser level than keeps this share of the known pixels\n"
-      "                      the centres of whole patches (0: no such bound)\n"
+      "                      in whole patches (0: no such bound)\n"
       "  --finest-start N    ... down to the picture's own resolution for a hole of at\n"
       "                      most N pixels\n"
       "  --margin F          context around the hole, as a share of its larger side\n"
