@@ -75,20 +75,23 @@ int HoleDepth(const std::vector<std::uint8_t>& hole, int W, const Rect& box) {
   return deepest;
 }
 
-// How many of the pixels of `mask` (w x h) lie within half a 9 x 9 patch
-// of each, along rows and columns; outside the grid counts as none.
-std::vector<int> WithinPatch(const std::vector<std::uint8_t>& mask, int w, int h) {
+// How many of the pixels of `mask` (w x h, 0 or 1) lie within half a 9 x 9
+// patch of each, along rows and columns; outside the grid counts as none.
+// At most 81, so a byte holds it (a picture-sized area at full resolution
+// costs a byte a pixel per plane).
+std::vector<std::uint8_t> WithinPatch(const std::vector<std::uint8_t>& mask, int w, int h) {
   constexpr int r = kFillPatchRadius;
-  std::vector<int> rows(mask.size()), near(mask.size());
+  static_assert((2 * r + 1) * (2 * r + 1) <= 255, "a window's count fits in a byte");
+  std::vector<std::uint8_t> rows(mask.size()), near(mask.size());
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* in = mask.data() + static_cast<std::size_t>(y) * w;
-    int* out = rows.data() + static_cast<std::size_t>(y) * w;
+    std::uint8_t* out = rows.data() + static_cast<std::size_t>(y) * w;
     int sum = 0;
     for (int x = 0; x < std::min(r, w); ++x) sum += in[x];
     for (int x = 0; x < w; ++x) {
       if (x + r < w) sum += in[x + r];
       if (x - r - 1 >= 0) sum -= in[x - r - 1];
-      out[x] = sum;
+      out[x] = static_cast<std::uint8_t>(sum);
     }
   }
   for (int x = 0; x < w; ++x) {
@@ -97,7 +100,7 @@ std::vector<int> WithinPatch(const std::vector<std::uint8_t>& mask, int w, int h
     for (int y = 0; y < h; ++y) {
       if (y + r < h) sum += rows[static_cast<std::size_t>(y + r) * w + x];
       if (y - r - 1 >= 0) sum -= rows[static_cast<std::size_t>(y - r - 1) * w + x];
-      near[static_cast<std::size_t>(y) * w + x] = sum;
+      near[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(sum);
     }
   }
   return near;
@@ -121,10 +124,10 @@ double WholePatchShare(const std::vector<std::uint8_t>& hole, int W, const Rect&
       if (row[x]) out[(x >> l) - cx0] = 1;
   }
   // The middles of the whole patches, then the pixels within one of them.
-  const std::vector<int> holeNear = WithinPatch(coarse, w, h);
+  const std::vector<std::uint8_t> holeNear = WithinPatch(coarse, w, h);
   std::vector<std::uint8_t> middles(coarse.size());
   for (std::size_t i = 0; i < coarse.size(); ++i) middles[i] = holeNear[i] == 0;
-  const std::vector<int> middleNear = WithinPatch(middles, w, h);
+  const std::vector<std::uint8_t> middleNear = WithinPatch(middles, w, h);
   long long known = 0, covered = 0;
   for (std::size_t i = 0; i < coarse.size(); ++i)
     if (coarse[i] == 0) {
