@@ -350,7 +350,8 @@ class ThinMargin : public ::testing::TestWithParam<ThinMarginCase> {};
 TEST_P(ThinMargin, KeepsTheLevelsOfACompactHole) {
   const ThinMarginCase& c = GetParam();
   const Bitmap picture = Textured(200, 200, 23);
-  const Mask hole = c.disc ? Disc(200, 200, 100, 100, c.side / 2) : HoleOf(200, 200, {{100 - c.side / 2, 100 - c.side / 2, 100 + c.side / 2, 100 + c.side / 2}});
+  const int r = c.side / 2;
+  const Mask hole = c.disc ? Disc(200, 200, 100, 100, r) : HoleOf(200, 200, {{100 - r, 100 - r, 100 + r, 100 + r}});
   FillOptions byBox;
   byBox.minWholePatchShare = 0;
   const std::optional<FillPlan> plan = PlanFill(picture, hole.bits, BoxOf(hole), FillOptions{});
