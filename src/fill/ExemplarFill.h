@@ -148,11 +148,9 @@ struct FillOptions {
   // Every coarser level ends so too, melded with the same screen: a seam
   // where the patches of two regions meet is smoothed at the level that
   // decides it, over as many of its pixels (2^l of the finest's each).
-  // The coarsest searches once more first; a level between, from a
-  // quarter of the size down (the half-size level costs most, and the
-  // finest spreads its steps nearly as far), takes the last round's
-  // patches and stays near the estimate carried up to it rather than its
-  // nearest patches' values.
+  // The coarsest searches once more first; a level between takes the
+  // last round's patches, and from a quarter of the size down stays near
+  // the estimate carried up to it rather than its nearest patches' values.
   bool meldEveryLevel = true;
   // How many offsets by which the known picture repeats itself
   // (RepeatOffsets.h) every level's search tries for each hole patch; 0:

@@ -22,21 +22,23 @@ Rect Whole(const FillLevel& level) { return Rect{0, 0, level.width, level.height
 // front-driven fill, a level between takes the estimate carried up to it.
 enum class LevelRole { Coarsest, Between, Finest };
 
-// The half-size level's melded end costs most (a quarter of the finest
-// level's hole) and adds little: the finest spreads a step nearly as far.
-constexpr int kMeldedBetweenFrom = 2;
+// The half-size level melds towards its own nearest patches, as the
+// finest does: the estimate carried up to it from a quarter of the size
+// cannot hold a grain of its pixels, and pulled a pixel-wide stripe a
+// level off its colour where the hole meets the picture's border.
+constexpr int kAnchoredFrom = 2;
 
 // Rounds of search and vote over level l until its estimate settles,
 // then the level's last vote; false when asked to stop.
 bool Rounds(FillLevel& level, PatchSearch& search, int l, LevelRole role, const LevelContext& context) {
   const FillOptions& options = context.options;
-  // A coarser level ends melded too (FillOptions::meldEveryLevel), a
-  // level between only from a quarter of the size down; it stays near the
+  // Every coarser level ends melded too (FillOptions::meldEveryLevel); a
+  // level between, from a quarter of the size down, stays near the
   // estimate carried up to it.
-  const bool meldedEnd = options.nearestAtFinest && options.meldScreen > 0 && options.meldEveryLevel &&
-                         (role == LevelRole::Coarsest || (role == LevelRole::Between && l >= kMeldedBetweenFrom));
+  const bool meldedEnd =
+      options.nearestAtFinest && options.meldScreen > 0 && options.meldEveryLevel && role != LevelRole::Finest;
   std::vector<TColor> carried;
-  if (meldedEnd && role == LevelRole::Between) carried = level.colours;
+  if (meldedEnd && role == LevelRole::Between && l >= kAnchoredFrom) carried = level.colours;
   StageReport& report = context.report;
   const FillObserver* observer = &report.Observer();
   const int rounds = std::max(1, options.refineRounds);
