@@ -492,8 +492,7 @@ void PrintUsage(std::FILE* to) {
       "  --meld-levels 0|1, --gain F, --fine-texture F, --fine-from L, --lattice 0|1,\n"
       "  --lattice-levels 0|1, --min-depth N, --whole-share F, --finest-start N,\n"
       "  --coarsest-hole-side N, --finest-exemplar-side N, --min-margin N, --rounds N,\n"
-      "  --radius N, --passes N,"
-      " --vote-share F, --blend N, --data-floor F, --search-radius N,\n"
+      "  --radius N, --passes N, --vote-share F, --blend N, --data-floor F, --search-radius N,\n"
       "  --arcs 0|1, --start-guide F, --soft-edge-depth N, --arc-band F\n",
       to);
 }
