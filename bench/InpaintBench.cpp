@@ -493,7 +493,7 @@ void PrintUsage(std::FILE* to) {
       "  --lattice-levels 0|1, --min-depth N, --whole-share F, --finest-start N,\n"
       "  --coarsest-hole-side N, --finest-exemplar-side N, --min-margin N, --rounds N,\n"
       "  --radius N, --passes N, --vote-share F, --blend N, --data-floor F, --search-radius N,\n"
-      "  --arcs 0|1, --start-guide F, --soft-edge-depth N, --arc-band F\n",
+      "  --arcs 0|1, --lead 0|1, --start-guide F, --soft-edge-depth N, --arc-band F\n",
       to);
 }
 
@@ -550,6 +550,7 @@ int main(int argc, char** argv) {
     else if (a == "--soft-edge-depth") o.fill.softEdgeDepth = std::stoi(next());
     else if (a == "--arc-band") o.fill.arcBandWidth = std::stod(next());
     else if (a == "--arcs") o.fill.guideArcs = std::stoi(next()) != 0;
+    else if (a == "--lead") o.fill.leadEdges = std::stoi(next()) != 0;
     else if (a == "--start-guide") o.fill.startGuideGain = std::stod(next());
     else if (a == "--rounds") o.fill.refineRounds = std::stoi(next());
     else if (a == "--radius") o.fill.refineRadius = std::stoi(next());

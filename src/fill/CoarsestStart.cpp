@@ -33,6 +33,7 @@ class PlacedPatches : public FillObserver {
 }  // namespace
 
 std::optional<OffsetField> StartCoarsest(FillLevel& top, const std::vector<std::uint8_t>& painted,
+                                         const EdgeLead& lead,
                                          const FillOptions& options, FillRecord& record,
                                          StageReport& report) {
   // The hole as the front-driven fill sees it: without the painted bands.
@@ -56,6 +57,10 @@ std::optional<OffsetField> StartCoarsest(FillLevel& top, const std::vector<std::
   // The edges that cross the hole guide the start's search too.
   ExemplarGuide guide;
   if (!top.guide.empty()) guide = {top.guide.data(), options.startGuideGain};
+  if (!lead.order.empty()) {
+    guide.lead = lead.order.data();
+    guide.leadLine = lead.line.data();
+  }
   const FillOutcome outcome = ExemplarFill(coarse, hole, top.width, top.height, *grid, top.width,
                                            top.height, record, options, placed, guide);
   if (outcome == FillOutcome::Stopped) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "EdgeGuide.h"
 #include "ExemplarFill.h"
 #include "FillLevel.h"
 #include "OffsetField.h"
@@ -22,12 +23,16 @@ namespace fillfront {
 // rest; they stay in the level's hole for the rounds that follow, and
 // have no offset in the field.
 //
+// The edges of `lead` (empty: none) are carried across the hole first
+// (ExemplarGuide::lead).
+//
 // Returns the offset field of the fill: for each filled pixel, the offset
 // of the source patch that its patch was copied from, for the search that
 // follows to start from.  `record` gets the fill order (steps, filledAt,
 // before and after), a side output that nothing after the start reads.
 // Nothing when asked to stop; `record` then holds a fill part-way.
 std::optional<OffsetField> StartCoarsest(FillLevel& top, const std::vector<std::uint8_t>& painted,
+                                         const EdgeLead& lead,
                                          const FillOptions& options, FillRecord& record,
                                          StageReport& report);
 

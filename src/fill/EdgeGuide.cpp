@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <tuple>
 
 namespace fillfront {
 
@@ -560,6 +561,12 @@ std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOption
       if (a < runBegin) s0 = std::min(s0, a);
       if (a > runEnd) s1 = std::max(s1, a);
     }
+    line.r0 = runBegin;
+    line.r1 = runEnd;
+    for (std::size_t q = 0; q < along.size(); ++q) {
+      if (along[q] < runBegin) line.before += votes[on[q]].strength;
+      if (along[q] > runEnd) line.after += votes[on[q]].strength;
+    }
     for (const std::size_t k : on) used[k] = true;
     line.s0 = s0 - kGuideReach;
     line.s1 = s1 + kGuideReach;
@@ -661,6 +668,8 @@ std::vector<GuideLine> FindCoarseGuideLines(const FillLevel& coarse, int l,
     line.py = (line.py + 0.5) * k - 0.5;
     line.s0 *= k;
     line.s1 *= k;
+    line.r0 *= k;
+    line.r1 *= k;
     const double mx = line.px + 0.5 * (line.s0 + line.s1) * line.dx;
     const double my = line.py + 0.5 * (line.s0 + line.s1) * line.dy;
     const bool along = std::any_of(finestLines.begin(), finestLines.end(), [&](const GuideLine& f) {
@@ -715,6 +724,72 @@ void SetGuide(FillLevel& level, const std::vector<GuideLine>& lines, int l, doub
       }
     }
   }
+}
+
+EdgeLead LeadEdges(const FillLevel& level, const std::vector<GuideLine>& lines, int l) {
+  EdgeLead lead;
+  const double k = std::ldexp(1.0, l);
+  std::uint8_t number = 0;
+  for (const GuideLine& line : lines) {
+    if (number == 255) break;
+    const double strong = std::max(line.before, line.after), weak = std::min(line.before, line.after);
+    if (weak <= 0 || strong < kLeadRatio * weak || (line.r1 - line.r0) / k < kLeadRun) continue;
+    // The line in this level's pixels, for the test of its colours.
+    GuideLine at = line;
+    at.px = (line.px + 0.5) / k - 0.5;
+    at.py = (line.py + 0.5) / k - 0.5;
+    at.s0 = line.s0 / k;
+    at.s1 = line.s1 / k;
+    if (!AlikeAcross(level, at)) continue;
+    // A hole that only runs along the edge (a stroke drawn over it) is
+    // not one that the edge crosses: its middle reaches the flanks' width
+    // to both sides.
+    const double mid = 0.5 * (line.r0 + line.r1) / k;
+    bool wide = true;
+    for (const double side : {-kLeadFlank, kLeadFlank})
+      wide = wide && InHole(level, at.px + mid * at.dx - side * at.dy, at.py + mid * at.dy + side * at.dx);
+    if (!wide) continue;
+    const bool afterLeads = line.after > line.before;
+    const double nx = -line.dy, ny = line.dx;
+    // The hole pixels along the run, and how far along it they reach.
+    std::vector<std::tuple<std::size_t, double, bool>> near;
+    double first = line.r1, last = line.r0;
+    ++number;
+    for (int y = 0; y < level.height; ++y)
+      for (int x = 0; x < level.width; ++x) {
+        const double fx = (x + 0.5) * k - 0.5 - line.px, fy = (y + 0.5) * k - 0.5 - line.py;
+        const double s = fx * line.dx + fy * line.dy;
+        const double d = std::fabs(fx * nx + fy * ny) / k;
+        if (d > kLeadFlank || s < line.s0 || s > line.s1) continue;
+        const std::size_t i = level.Index(x, y);
+        if (level.hole[i] == 0) {
+          // The strong side's part, whose patches the edge is copied from.
+          if (afterLeads ? s > line.r1 : s < line.r0) {
+            if (lead.line.empty()) lead.line.assign(level.hole.size(), 0);
+            if (lead.line[i] == 0) lead.line[i] = number;
+          }
+          continue;
+        }
+        if (s < line.r0 || s > line.r1) continue;
+        near.emplace_back(i, s, d <= kLeadHalfWidth);
+        first = std::min(first, s);
+        last = std::max(last, s);
+      }
+    if (near.empty()) continue;
+    if (lead.order.empty()) lead.order.assign(level.hole.size(), 0);
+    if (lead.line.empty()) lead.line.assign(level.hole.size(), 0);
+    const double span = std::max(last - first, 1.0);
+    for (const auto& [i, s, core] : near) {
+      const double t = afterLeads ? (s - first) / span : (last - s) / span;
+      const float order = (core ? 3.0f : 1.0f) + static_cast<float>(t);
+      if (order > lead.order[i]) {
+        lead.order[i] = order;
+        lead.line[i] = number;
+      }
+    }
+  }
+  if (lead.order.empty()) lead.line.clear();
+  return lead;
 }
 
 }  // namespace fillfront

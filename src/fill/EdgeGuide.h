@@ -56,6 +56,11 @@ struct GuideLine {
   double px = 0, py = 0;
   double dx = 1, dy = 0;
   double s0 = 0, s1 = 0;
+  // The run of hole pixels that the line was found across (step 2), from
+  // s = r0 to r1, and the strength of the known pixels that found it
+  // before the run (s below r0) and after it; 0 for an arc's pieces.
+  double r0 = 0, r1 = 0;
+  double before = 0, after = 0;
 };
 
 struct GuideOptions {
@@ -108,5 +113,33 @@ std::vector<GuideLine> FindCoarseGuideLines(const FillLevel& coarse, int l,
 // plane is left empty when there is no line.
 inline constexpr double kGuideHalfWidth = 2.5;
 void SetGuide(FillLevel& level, const std::vector<GuideLine>& lines, int l, double gain);
+
+// A line found on one side of the hole kLeadRatio times as strongly as on
+// the other or more, across a run of at least kLeadRun of level l's
+// pixels, with the colours beside it alike where it runs into the hole
+// and out (FindCoarseGuideLines' test), is that side's edge running on:
+// on the other side a few of its pixels only lie in line with it (a stem
+// runs into the hole sharp from one side and comes out at a node where it
+// bends).  The front-driven start carries such an edge across the whole
+// hole from its strong side, from its own patches there, before it fills
+// anything else, instead of meeting the weak side's look halfway.
+//
+// For level l (1 / 2^l of the finest level's pixels across): `order`
+// holds, for the hole pixels within kLeadFlank of such a line, 1 plus
+// how far along the run they lie from the weak side (0 there, 1 at
+// the strong side), plus 2 within kLeadHalfWidth of the line (so that
+// the line itself goes first, then its flanks), and 0 elsewhere; `line`
+// holds the line's number (from 1) at those pixels and at the known
+// pixels within kLeadFlank of its strong side's part, and 0 elsewhere.
+// Both empty when no line leads.
+struct EdgeLead {
+  std::vector<float> order;
+  std::vector<std::uint8_t> line;
+};
+inline constexpr double kLeadRatio = 8;
+inline constexpr double kLeadRun = 27;
+inline constexpr double kLeadHalfWidth = 1.5;
+inline constexpr double kLeadFlank = 8;
+EdgeLead LeadEdges(const FillLevel& level, const std::vector<GuideLine>& lines, int l);
 
 }  // namespace fillfront

@@ -85,9 +85,11 @@ struct HeapEntry {
   std::uint16_t stamp;
   float confidence;
   double data;
-  // std::priority_queue puts the greatest on top: highest priority, then
-  // topmost, then leftmost.
+  float lead;
+  // std::priority_queue puts the greatest on top: the greatest lead, then
+  // the highest priority, then topmost, then leftmost.
   bool operator<(const HeapEntry& o) const {
+    if (lead != o.lead) return lead < o.lead;
     if (priority != o.priority) return priority < o.priority;
     if (y != o.y) return y > o.y;
     return x > o.x;
@@ -189,6 +191,8 @@ class Filler {
         W_(W),
         H_(H),
         options_(options),
+        lead_(guide.lead),
+        leadLine_(guide.leadLine),
         workers_(options.threads) {
     const std::size_t n = static_cast<std::size_t>(w) * h;
     known_.resize(n);
@@ -225,6 +229,9 @@ class Filler {
   double DataTerm(int x, int y) const;
   void Prioritise(int x, int y);
   Best Search(int px, int py);
+  // The search over the valid centres within `radius` of the target (the
+  // square doubled until it holds one), those of `along` alone unless 0.
+  Best SearchWithin(int px, int py, int radius, std::uint8_t along);
   int Copy(int px, int py, const Best& sources, float confidence, std::int32_t step,
            std::vector<std::int32_t>& filledAt);
   void SetColour(std::size_t i, TColor c);
@@ -236,6 +243,9 @@ class Filler {
   int W_;
   int H_;
   FillOptions options_;
+  // ExemplarGuide's lead and leadLine.
+  const float* lead_ = nullptr;
+  const std::uint8_t* leadLine_ = nullptr;
   RowWorkers workers_;
 
   std::vector<std::uint8_t> known_;
@@ -385,9 +395,9 @@ void Filler::Prioritise(int x, int y) {
   ConvertRows(y - kR - 1, y + kR + 1);
   const float confidence = static_cast<float>(PatchConfidence(grid_, W_, H_, x, y));
   const double data = DataTerm(x, y);
-  const double priority = static_cast<double>(confidence) * (data + options_.dataFloor);
   const std::size_t i = Index(x, y);
-  heap_.push({priority, y, x, ++stamp_[i], confidence, data});
+  const double priority = static_cast<double>(confidence) * (data + options_.dataFloor);
+  heap_.push({priority, y, x, ++stamp_[i], confidence, data, lead_ != nullptr ? lead_[i] : 0.0f});
 }
 
 Best Filler::Search(int px, int py) {
@@ -415,7 +425,17 @@ Best Filler::Search(int px, int py) {
             guideTarget_.push_back({dx, dy, G_[Index(px + dx, py + dy)]});
   }
 
-  int radius = std::max(1, options_.searchRadius);
+  // A leading pixel's edge is copied from its own patches where it runs
+  // outside the hole, however far; where none is whole, as any other.
+  const std::uint8_t along = leadLine_ != nullptr ? leadLine_[Index(px, py)] : 0;
+  if (along != 0) {
+    Best found = SearchWithin(px, py, std::max(w_, h_), along);
+    if (found.n > 0) return found;
+  }
+  return SearchWithin(px, py, std::max(1, options_.searchRadius), 0);
+}
+
+Best Filler::SearchWithin(int px, int py, int radius, std::uint8_t along) {
   int x0, y0, x1, y1;
   for (;;) {
     x0 = std::max(kR, px - radius);
@@ -442,9 +462,11 @@ Best Filler::Search(int px, int py) {
         const int y = rowOrder_[static_cast<std::size_t>(row)];
         // Only the stretch from the row's first to its last valid centre.
         const std::uint8_t* valid = validCentre_.data() + Index(0, y);
+        const std::uint8_t* line = along != 0 ? leadLine_ + Index(0, y) : nullptr;
+        const auto takes = [&](int x) { return valid[x] != 0 && (line == nullptr || line[x] == along); };
         int first = x0, last = x1;
-        while (first <= last && !valid[first]) ++first;
-        while (last >= first && !valid[last]) --last;
+        while (first <= last && !takes(first)) ++first;
+        while (last >= first && !takes(last)) --last;
         if (first > last) return;
         const int count = last - first + 1;
         distances.resize(static_cast<std::size_t>(count + kBlock));
@@ -455,7 +477,7 @@ Best Filler::Search(int px, int py) {
                      static_cast<int>(guideTarget_.size()), first, y, count, bound,
                      distances.data());
         for (int i = 0; i < count; ++i)
-          if (valid[first + i] && best.Takes({distances[i], first + i, y}))
+          if (takes(first + i) && best.Takes({distances[i], first + i, y}))
             best.Insert({distances[i], first + i, y});
       },
       Best::Merge);

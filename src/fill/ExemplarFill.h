@@ -176,6 +176,14 @@ struct FillOptions {
   // The guide also joins edges that run into the hole from two sides by
   // an arc (EdgeGuide.h's GuideOptions::arcs).
   bool guideArcs = true;
+  // The front-driven start carries an edge that runs into the hole from
+  // one side only across it first, from that side (EdgeGuide.h's
+  // LeadEdges).  Off by default: it carries a stem across the hole to the
+  // node that ends it, where the two sides' fronts otherwise meet
+  // halfway, but as often it carries on an edge that ends in the hole (a
+  // petal's rim, a vein that the truth shifts), and the free-form masks
+  // lose by it.
+  bool leadEdges = false;
   // Before the front-driven start, each such arc's band is painted across
   // the hole, this many of the coarsest level's pixels to each side of the
   // edge, from the edge's colours across it where it runs in and out
@@ -230,9 +238,22 @@ FillOutcome ExemplarFill(Bitmap& result, const std::vector<std::uint8_t>& hole, 
 // edges that cross its hole there, so that its start copies an edge's own
 // patches along it, into the place where the edge runs on; the known
 // pixels are matched by their colours alone, as without a guide.
+//
+// `lead` (width x height floats; none when null) puts front pixels in
+// order before their priority does: the greatest lead first, the pixels
+// of none last.  Where `leadLine` (width x height bytes) holds a
+// nonzero value at a target, its search takes only the centres, anywhere
+// in the area, that hold the same value there (all of them when none is
+// valid).  The coarse-to-fine fill gives the pixels along an edge that
+// runs into the hole from one side a lead, and marks
+// the centres of that edge's own patches outside the hole (EdgeGuide.h's
+// LeadEdges), so that the edge is carried across the hole first, from
+// its own patches.
 struct ExemplarGuide {
   const std::uint8_t* plane = nullptr;
   double weight = 0;
+  const float* lead = nullptr;
+  const std::uint8_t* leadLine = nullptr;
 };
 FillOutcome ExemplarFill(Bitmap& result, const std::vector<std::uint8_t>& hole, int width,
                          int height, Grid& grid, int W, int H, FillRecord& record,

@@ -217,6 +217,7 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
     plan.y0 = y0;
     plan.levels.clear();
     plan.arcs.clear();
+    plan.lead = EdgeLead();
     plan.levels.push_back(CropLevel(picture, hole, x0, y0, width, height));
     for (int l = 1; l <= coarsest; ++l) plan.levels.push_back(Downsample(plan.levels.back()));
     if (HasExemplarSource(plan.levels.back())) {
@@ -237,6 +238,7 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
           coarsestLines.insert(coarsestLines.end(), soft.begin(), soft.end());
         }
         SetGuide(plan.levels.back(), coarsestLines, coarsest, options.guideGain);
+        if (options.leadEdges) plan.lead = LeadEdges(plan.levels.back(), coarsestLines, coarsest);
       }
       return plan;
     }

@@ -22,6 +22,9 @@ struct FillPlan {
   std::vector<FillLevel> levels;
   // The arcs the guide joined across the hole (EdgeGuide.h).
   std::vector<GuideArc> arcs;
+  // The coarsest level's edges that run into the hole from one side, to
+  // carry across it first (EdgeGuide.h's LeadEdges); empty: none.
+  EdgeLead lead;
   // The levels the hole's box and depth would have added below the
   // coarsest, left out to keep enough whole patches to copy from
   // (FillOptions::minWholePatchShare).

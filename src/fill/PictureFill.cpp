@@ -40,7 +40,7 @@ bool RunStages(FillPlan& plan, const std::vector<std::uint8_t>& hole, const Fill
   // Bent edges first, then the front-driven fill around them.
   const std::vector<std::uint8_t> bands = PaintArcBands(plan, options);
   context.bentEdges = std::find(bands.begin(), bands.end(), std::uint8_t{1}) != bands.end();
-  std::optional<OffsetField> field = StartCoarsest(top, bands, options, record, report);
+  std::optional<OffsetField> field = StartCoarsest(top, bands, plan.lead, options, record, report);
   if (!field) return false;
   PlanTexture(plan, options);
   record.originX = plan.x0;

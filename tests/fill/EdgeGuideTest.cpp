@@ -382,6 +382,22 @@ TEST(PictureFill, AStraightLineCrossesAHoleWiderThanACoarsePatch) {
 
 // ------------------------------------------------------------ the start
 
+// The front-driven fill alone, as the coarse-to-fine fill starts, of the
+// hole (whose box is `box`, removal's white in it) in the picture.
+Bitmap StartFill(const Bitmap& picture, const Mask& hole, const Rect& box, const ExemplarGuide& guide) {
+  Bitmap result = picture;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x) result.SetPixel(x, y, kWhite);
+  const int w = picture.Width(), h = picture.Height();
+  std::unique_ptr<Grid> grid = Grid::Build(w, h);
+  FillRecord record;
+  struct Quiet : FillObserver {
+  } quiet;
+  EXPECT_EQ(ExemplarFill(result, hole.bits, w, h, *grid, w, h, record, FillOptions{}, quiet, guide),
+            FillOutcome::Filled);
+  return result;
+}
+
 // The front-driven start with and without the guide, on a faint line a
 // pixel wide across grey grain with diagonal stripes, a 40 x 40 hole over
 // its middle: the guide at the hole's pixels makes each patch on the line
@@ -412,16 +428,7 @@ LineThrough StartAcrossLine(double weight) {
   line.s0 = -70;
   line.s1 = 70;
   SetGuide(level, {line}, 0, 1);
-  Bitmap result = picture;
-  for (int y = box.top; y < box.bottom; ++y)
-    for (int x = box.left; x < box.right; ++x) result.SetPixel(x, y, kWhite);
-  std::unique_ptr<Grid> grid = Grid::Build(160, 100);
-  FillRecord record;
-  struct Quiet : FillObserver {
-  } quiet;
-  EXPECT_EQ(ExemplarFill(result, hole.bits, 160, 100, *grid, 160, 100, record, FillOptions{}, quiet,
-                         ExemplarGuide{level.guide.data(), weight}),
-            FillOutcome::Filled);
+  const Bitmap result = StartFill(picture, hole, box, ExemplarGuide{level.guide.data(), weight});
   return MeasureLine(result, hole, box, y0, slope, 1, kLine + 15);
 }
 
@@ -432,6 +439,165 @@ TEST(ExemplarFill, TheGuideCarriesALineThroughTheStart) {
   EXPECT_EQ(guided.dark, guided.columns);
   EXPECT_EQ(guided.strayDark, 0);
   EXPECT_LT(plain.dark, plain.columns * 3 / 4);
+}
+
+// ------------------------------------------------------------ an edge from one side
+
+// A light stem 12 pixels wide (rows 44 to 55) runs into a hole of 60 x 60
+// from the right, and on the left the hole's border cuts a paler node
+// that ends it (8 of its 12 pixels outside the hole); beyond it only the
+// dark grain.  Its upper edge, y = 43.5, is a guide line found strongly
+// on the right and by the node's few pixels on the left.
+constexpr int kStem = 150, kNode = 180;
+constexpr Rect kStemHole{70, 20, 130, 80};
+
+Bitmap StemToANode() {
+  return Painted(200, 100, [](int x, int y) {
+    const bool across = y >= 44 && y < 56;
+    if (across && x >= kStemHole.right - 4) return Grain(x, y, kStem);
+    if (across && x >= kStemHole.left - 8 && x < kStemHole.left + 4) return Grain(x, y, kNode);
+    return Grain(x, y, 60);
+  });
+}
+
+GuideLine StemEdge(double before, double after, const Rect& hole = kStemHole) {
+  GuideLine line;
+  line.px = 100;
+  line.py = 43.5;
+  line.s0 = -38;  // from the node's far end
+  line.s1 = 95;
+  line.r0 = hole.left - 100.5;  // across the hole
+  line.r1 = hole.right - 100.5;
+  line.before = before;
+  line.after = after;
+  return line;
+}
+
+TEST(FindGuideLines, WeighsTheEdgeOnEachSideOfTheRunItCrosses) {
+  Mask hole(200, 100);
+  hole.Add(kStemHole);
+  const std::vector<GuideLine> lines = FindGuideLines(LevelOf(StemToANode(), hole));
+  const GuideLine* upper = nullptr;
+  for (const GuideLine& line : lines)
+    if (std::fabs(line.py + (100 - line.px) * line.dy / line.dx - 43.5) < 1 && std::fabs(line.dy) < 0.02)
+      upper = &line;
+  ASSERT_NE(upper, nullptr);
+  // The run is the hole's width along the line, whichever way it points.
+  const double a = upper->px + upper->r0 * upper->dx, b = upper->px + upper->r1 * upper->dx;
+  EXPECT_NEAR(std::min(a, b), kStemHole.left - 0.5, 1.5);
+  EXPECT_NEAR(std::max(a, b), kStemHole.right - 0.5, 1.5);
+  // Found strongly where the stem runs, weakly at the node.
+  const double right = upper->dx > 0 ? upper->after : upper->before;
+  const double left = upper->dx > 0 ? upper->before : upper->after;
+  EXPECT_GT(left, 0);
+  EXPECT_GT(right, 2 * left);
+}
+
+struct LeadCase {
+  const char* name;
+  double before, after;
+  Rect hole;
+  // 1: the right side leads, -1: the left, 0: no line leads.
+  int leads;
+};
+
+void PrintTo(const LeadCase& c, std::ostream* os) { *os << c.name; }
+
+class LeadsAnEdge : public ::testing::TestWithParam<LeadCase> {};
+
+TEST_P(LeadsAnEdge, FromItsStrongSideOnlyAcrossAHoleItCrosses) {
+  const LeadCase& c = GetParam();
+  Mask hole(200, 100);
+  hole.Add(c.hole);
+  const FillLevel level = LevelOf(StemToANode(), hole);
+  const EdgeLead lead = LeadEdges(level, {StemEdge(c.before, c.after, c.hole)}, 0);
+  if (c.leads == 0) {
+    EXPECT_TRUE(lead.order.empty());
+    EXPECT_TRUE(lead.line.empty());
+    return;
+  }
+  ASSERT_EQ(lead.order.size(), level.hole.size());
+  ASSERT_EQ(lead.line.size(), level.hole.size());
+  const auto order = [&](int x, int y) { return lead.order[level.Index(x, y)]; };
+  const auto line = [&](int x, int y) { return lead.line[level.Index(x, y)]; };
+  // On the line first, from the strong side to the weak; then its flanks.
+  const int strong = c.leads > 0 ? c.hole.right - 1 : c.hole.left;
+  const int weak = c.leads > 0 ? c.hole.left : c.hole.right - 1;
+  EXPECT_GT(order(strong, 44), order(100, 44));
+  EXPECT_GT(order(100, 44), order(weak, 44));
+  EXPECT_GE(order(weak, 44), 3.0f);
+  EXPECT_GT(order(weak, 44), order(strong, 50));
+  EXPECT_GE(order(strong, 50), 1.0f);
+  EXPECT_EQ(order(100, 60), 0.0f);  // past the flank
+  EXPECT_EQ(line(100, 44), 1);
+  EXPECT_EQ(line(100, 60), 0);
+  // The edge's own patches lie on its strong side.
+  const int outside = c.leads > 0 ? c.hole.right + 5 : c.hole.left - 5;
+  const int across = c.leads > 0 ? c.hole.left - 5 : c.hole.right + 5;
+  EXPECT_EQ(line(outside, 44), 1);
+  EXPECT_EQ(order(outside, 44), 0.0f);
+  EXPECT_EQ(line(across, 44), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LeadsAnEdge,
+    ::testing::Values(
+        LeadCase{"StrongOnTheRight", 60, 1000, kStemHole, 1},
+        LeadCase{"StrongOnTheLeft", 1000, 60, kStemHole, -1},
+        LeadCase{"FoundAlikeOnBothSides", 200, 1000, kStemHole, 0},
+        LeadCase{"ByNoPixelOnOneSide", 0, 1000, kStemHole, 0},
+        // A stroke along the edge: too narrow across it for the flanks.
+        LeadCase{"StrokeAlongIt", 60, 1000, Rect{70, 38, 130, 50}, 0},
+        // Across too few pixels: meeting halfway is as good.
+        LeadCase{"ShortRun", 60, 1000, Rect{90, 20, 110, 80}, 0}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST(LeadEdges, NotWhereTheColoursBesideTheEdgeDiffer) {
+  // The stem red on the right, green at the node.
+  const Bitmap picture = Painted(200, 100, [](int x, int y) {
+    const bool across = y >= 44 && y < 56;
+    if (across && x >= kStemHole.right - 4) return RGB(200, 40, 40);
+    if (across && x >= kStemHole.left - 8 && x < kStemHole.left + 4) return RGB(40, 200, 40);
+    return Grain(x, y, 60);
+  });
+  Mask hole(200, 100);
+  hole.Add(kStemHole);
+  EXPECT_TRUE(LeadEdges(LevelOf(picture, hole), {StemEdge(60, 1000)}, 0).order.empty());
+}
+
+// The front-driven start across the stem: led, the stem runs on to the
+// node from the right; not led, the fronts from both sides meet, and the
+// node's look runs in from the left.  The columns of the hole whose stem
+// rows within the led edge's flanks (rows 45 to 51) are all within 12 of
+// the stem's grey.
+int StemColumns(bool lead) {
+  const Bitmap picture = StemToANode();
+  Mask hole(200, 100);
+  hole.Add(kStemHole);
+  FillLevel level = LevelOf(picture, hole);
+  const std::vector<GuideLine> lines{StemEdge(60, 1000)};
+  SetGuide(level, lines, 0, 1);
+  const EdgeLead edges = lead ? LeadEdges(level, lines, 0) : EdgeLead();
+  EXPECT_EQ(edges.order.empty(), !lead);
+  ExemplarGuide guide{level.guide.data(), FillOptions{}.startGuideGain};
+  if (lead) {
+    guide.lead = edges.order.data();
+    guide.leadLine = edges.line.data();
+  }
+  const Bitmap result = StartFill(picture, hole, kStemHole, guide);
+  int columns = 0;
+  for (int x = kStemHole.left + 4; x < kStemHole.right; ++x) {
+    bool stem = true;
+    for (int y = 45; y < 52; ++y) stem = stem && std::abs(static_cast<int>(result.Pixel(x, y) & 0xFF) - kStem) <= 12;
+    columns += stem ? 1 : 0;
+  }
+  return columns;
+}
+
+TEST(ExemplarFill, ALeadCarriesAnEdgeAcrossFromItsStrongSide) {
+  const int led = StemColumns(true), met = StemColumns(false);
+  EXPECT_GE(led, 56 * 9 / 10);  // of 56 columns
+  EXPECT_LT(met, 56 * 3 / 4);
 }
 
 // ------------------------------------------------------------ soft edges

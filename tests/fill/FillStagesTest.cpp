@@ -81,7 +81,7 @@ TEST_P(StagesComposed, GiveTheFillOfFillPicture) {
   FillRecord record;
   const std::vector<std::uint8_t> bands = PaintArcBands(*plan, options);
   context.bentEdges = std::count(bands.begin(), bands.end(), std::uint8_t{1}) > 0;
-  std::optional<OffsetField> field = StartCoarsest(plan->levels.back(), bands, options, record, report);
+  std::optional<OffsetField> field = StartCoarsest(plan->levels.back(), bands, plan->lead, options, record, report);
   ASSERT_TRUE(field.has_value());
   PlanTexture(*plan, options);
   if (coarsest > 0 || c.refineCoarsest) {
@@ -130,7 +130,7 @@ TEST(CoarsestStart, HandsOverTheOffsetsOfThePlacedPatches) {
   StageReport report(*plan, hole.bits, filled, options, quiet);
   FillLevel& top = plan->levels.back();
   FillRecord record;
-  const std::optional<OffsetField> field = StartCoarsest(top, {}, options, record, report);
+  const std::optional<OffsetField> field = StartCoarsest(top, {}, {}, options, record, report);
   ASSERT_TRUE(field.has_value());
   ASSERT_EQ(field->width, top.width);
   ASSERT_EQ(field->height, top.height);
@@ -177,7 +177,7 @@ StagesRun RunStagesStoppingAfter(int after) {
   RowWorkers workers(1);
   const LevelContext context{options, workers, report};
   FillRecord record;
-  std::optional<OffsetField> field = StartCoarsest(plan->levels.back(), {}, options, record, report);
+  std::optional<OffsetField> field = StartCoarsest(plan->levels.back(), {}, plan->lead, options, record, report);
   const int coarsest = plan->Coarsest();
   if (field) field = RefineCoarsest(plan->levels.back(), coarsest, *field, context);
   for (int l = coarsest - 1; l >= 0 && field; --l)
