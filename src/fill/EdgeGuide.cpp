@@ -730,6 +730,7 @@ EdgeLead LeadEdges(const FillLevel& level, const std::vector<GuideLine>& lines, 
   EdgeLead lead;
   const double k = std::ldexp(1.0, l);
   std::uint8_t number = 0;
+  bool leads = false;
   for (const GuideLine& line : lines) {
     if (number == 255) break;
     const double strong = std::max(line.before, line.after), weak = std::min(line.before, line.after);
@@ -755,6 +756,10 @@ EdgeLead LeadEdges(const FillLevel& level, const std::vector<GuideLine>& lines, 
     std::vector<std::tuple<std::size_t, double, bool>> near;
     double first = line.r1, last = line.r0;
     ++number;
+    if (lead.order.empty()) {
+      lead.order.assign(level.hole.size(), 0);
+      lead.line.assign(level.hole.size(), 0);
+    }
     for (int y = 0; y < level.height; ++y)
       for (int x = 0; x < level.width; ++x) {
         const double fx = (x + 0.5) * k - 0.5 - line.px, fy = (y + 0.5) * k - 0.5 - line.py;
@@ -764,10 +769,7 @@ EdgeLead LeadEdges(const FillLevel& level, const std::vector<GuideLine>& lines, 
         const std::size_t i = level.Index(x, y);
         if (level.hole[i] == 0) {
           // The strong side's part, whose patches the edge is copied from.
-          if (afterLeads ? s > line.r1 : s < line.r0) {
-            if (lead.line.empty()) lead.line.assign(level.hole.size(), 0);
-            if (lead.line[i] == 0) lead.line[i] = number;
-          }
+          if ((afterLeads ? s > line.r1 : s < line.r0) && lead.line[i] == 0) lead.line[i] = number;
           continue;
         }
         if (s < line.r0 || s > line.r1) continue;
@@ -776,8 +778,7 @@ EdgeLead LeadEdges(const FillLevel& level, const std::vector<GuideLine>& lines, 
         last = std::max(last, s);
       }
     if (near.empty()) continue;
-    if (lead.order.empty()) lead.order.assign(level.hole.size(), 0);
-    if (lead.line.empty()) lead.line.assign(level.hole.size(), 0);
+    leads = true;
     const double span = std::max(last - first, 1.0);
     for (const auto& [i, s, core] : near) {
       const double t = afterLeads ? (s - first) / span : (last - s) / span;
@@ -788,7 +789,8 @@ EdgeLead LeadEdges(const FillLevel& level, const std::vector<GuideLine>& lines, 
       }
     }
   }
-  if (lead.order.empty()) lead.line.clear();
+  // Marked sources alone lead nothing.
+  if (!leads) lead = EdgeLead();
   return lead;
 }
 

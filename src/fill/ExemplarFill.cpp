@@ -395,8 +395,8 @@ void Filler::Prioritise(int x, int y) {
   ConvertRows(y - kR - 1, y + kR + 1);
   const float confidence = static_cast<float>(PatchConfidence(grid_, W_, H_, x, y));
   const double data = DataTerm(x, y);
-  const std::size_t i = Index(x, y);
   const double priority = static_cast<double>(confidence) * (data + options_.dataFloor);
+  const std::size_t i = Index(x, y);
   heap_.push({priority, y, x, ++stamp_[i], confidence, data, lead_ != nullptr ? lead_[i] : 0.0f});
 }
 
