@@ -185,6 +185,7 @@ BenchOptions ParseOptions(int argc, char** argv) {
     else if (a == "--guide") o.fill.guideGain = std::stod(next());
     else if (a == "--fine-texture") o.fill.fineTextureGain = std::stod(next());
     else if (a == "--fine-from") o.fill.fineTextureFrom = std::stoi(next());
+    else if (a == "--start-texture") o.fill.startTextureGain = std::stod(next());
     else if (a == "--lattice") o.fill.latticeStart = std::stoi(next()) != 0;
     else if (a == "--lattice-levels") o.fill.latticeEveryLevel = std::stoi(next()) != 0;
     else if (a == "--meld") o.fill.meldScreen = std::stod(next());

@@ -533,6 +533,7 @@ int main(int argc, char** argv) {
     else if (a == "--guide") o.fill.guideGain = std::stod(next());
     else if (a == "--fine-texture") o.fill.fineTextureGain = std::stod(next());
     else if (a == "--fine-from") o.fill.fineTextureFrom = std::stoi(next());
+    else if (a == "--start-texture") o.fill.startTextureGain = std::stod(next());
     else if (a == "--lattice") o.fill.latticeStart = std::stoi(next()) != 0;
     else if (a == "--lattice-levels") o.fill.latticeEveryLevel = std::stoi(next()) != 0;
     else if (a == "--gain") o.fill.textureGain = std::stod(next());

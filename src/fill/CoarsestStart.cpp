@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "TexturePlane.h"
 #include "grid/Grid.h"
 
 namespace fillfront {
@@ -57,6 +58,16 @@ std::optional<OffsetField> StartCoarsest(FillLevel& top, const std::vector<std::
   // The edges that cross the hole guide the start's search too.
   ExemplarGuide guide;
   if (!top.guide.empty()) guide = {top.guide.data(), options.startGuideGain};
+  // And how busy the picture is: by colour alone a patch of a blurred
+  // region lies nearer to a target in a grain than any patch of the grain
+  // (which differs from it pixel by pixel), and the start would copy the
+  // blur into the grain.
+  std::vector<std::uint8_t> busy;
+  if (options.startTextureGain > 0) {
+    busy = KnownBusyness(top, hole);
+    guide.texture = busy.data();
+    guide.textureWeight = options.startTextureGain;
+  }
   if (!lead.order.empty()) {
     guide.lead = lead.order.data();
     guide.leadLine = lead.line.data();

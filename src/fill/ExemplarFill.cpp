@@ -69,6 +69,7 @@ struct TargetPixel {
   float l;
   float a;
   float b;
+  float t;  // the texture plane's value; 0 without one
 };
 
 // One unknown pixel of the target patch in the guide plane.
@@ -126,9 +127,9 @@ constexpr int kPlanePadding = kBlock + 2 * kFillPatchRadius;
 // candidates could come under the bound.  `out` has room for n rounded up
 // to a whole block.
 FILLFRONT_WIDEST_VECTORS void RowDistances(
-    const float* L, const float* A, const float* B, int stride, const TargetPixel* target,
-    int targetCount, const float* G, const GuidePixel* guide, int guideCount, int x0, int y,
-    int n, float bound, float* out) {
+    const float* L, const float* A, const float* B, const float* T, int stride,
+    const TargetPixel* target, int targetCount, const float* G, const GuidePixel* guide,
+    int guideCount, int x0, int y, int n, float bound, float* out) {
   constexpr int kCheckEvery = 8;
   for (int i0 = 0; i0 < n; i0 += kBlock) {
     Lanes first = {}, second = {};
@@ -151,6 +152,14 @@ FILLFRONT_WIDEST_VECTORS void RowDistances(
       const Lanes db0 = b0 - t.b, db1 = b1 - t.b;
       first += dl0 * dl0 + da0 * da0 + db0 * db0;
       second += dl1 * dl1 + da1 * da1 + db1 * db1;
+      if (T != nullptr) {
+        Lanes t0, t1;
+        std::memcpy(&t0, T + start, sizeof t0);
+        std::memcpy(&t1, T + start + kLanes, sizeof t1);
+        const Lanes dt0 = t0 - t.t, dt1 = t1 - t.t;
+        first += dt0 * dt0;
+        second += dt1 * dt1;
+      }
       if (k % kCheckEvery == kCheckEvery - 1) {
         // Only the block's own candidates count: lanes past n read pixels
         // that may not have been converted.
@@ -205,6 +214,12 @@ class Filler {
       const float scale = static_cast<float>(100.0 / 255.0 * std::sqrt(guide.weight));
       G_.reset(new float[n + kPlanePadding]());
       for (std::size_t i = 0; i < n; ++i) G_[i] = guide.plane[i] * scale;
+    }
+    if (guide.texture != nullptr && guide.textureWeight > 0) {
+      // A feature of 255 weighs as a lightness of 100, as the guide's.
+      const float scale = static_cast<float>(100.0 / 255.0 * std::sqrt(guide.textureWeight));
+      T_.reset(new float[n + kPlanePadding]());
+      for (std::size_t i = 0; i < n; ++i) T_[i] = known_[i] ? guide.texture[i] * scale : 0.0f;
     }
   }
 
@@ -272,6 +287,10 @@ class Filler {
   // without a guide or where it is empty.
   std::unique_ptr<float[]> G_;
   std::vector<GuidePixel> guideTarget_;
+  // ExemplarGuide's texture, scaled, at the known pixels (copied with the
+  // colours into those filled), and kPlanePadding zeros past it; none
+  // without one.
+  std::unique_ptr<float[]> T_;
 };
 
 void Filler::BuildValidCentres() {
@@ -408,7 +427,7 @@ Best Filler::Search(int px, int py) {
     for (int dx = -kR; dx <= kR; ++dx)
       if (Known(px + dx, py + dy)) {
         const std::size_t i = Index(px + dx, py + dy);
-        target_.push_back({dx, dy, L_[i], A_[i], B_[i]});
+        target_.push_back({dx, dy, L_[i], A_[i], B_[i], T_ ? T_[i] : 0.0f});
       }
   // The guide at the patch's unknown pixels, where any of them is on it.
   guideTarget_.clear();
@@ -472,7 +491,7 @@ Best Filler::SearchWithin(int px, int py, int radius, std::uint8_t along) {
         distances.resize(static_cast<std::size_t>(count + kBlock));
         const float bound = best.n < best.limit ? std::numeric_limits<float>::infinity()
                                                 : best.c[best.n - 1].distance;
-        RowDistances(L_.get(), A_.get(), B_.get(), w_, target_.data(),
+        RowDistances(L_.get(), A_.get(), B_.get(), T_.get(), w_, target_.data(),
                      static_cast<int>(target_.size()), G_.get(), guideTarget_.data(),
                      static_cast<int>(guideTarget_.size()), first, y, count, bound,
                      distances.data());
@@ -498,6 +517,7 @@ int Filler::Copy(int px, int py, const Best& sources, float confidence, std::int
         L_[t] = L_[s];
         A_[t] = A_[s];
         B_[t] = B_[s];
+        if (T_) T_[t] = T_[s];
       } else {
         // The mean of the best patches, rounded per channel.
         int r = 0, g = 0, b = 0;
@@ -510,6 +530,11 @@ int Filler::Copy(int px, int py, const Best& sources, float confidence, std::int
         const TColor mean = RGB((r + n / 2) / n, (g + n / 2) / n, (b + n / 2) / n);
         result_.SetPixel(tx, ty, mean);
         SetColour(t, mean);
+        if (T_) {
+          float sum = 0;
+          for (int k = 0; k < n; ++k) sum += T_[Index(sources.c[k].x + dx, sources.c[k].y + dy)];
+          T_[t] = sum / static_cast<float>(n);
+        }
       }
       known_[t] = 1;
       grid_(tx, ty).Confidence = confidence;

@@ -75,6 +75,9 @@ struct FillOptions {
   // (EdgeGuide.h) in the search of the coarse-to-fine fill's front-driven
   // start (ExemplarGuide below); 0: the start searches by colour alone.
   double startGuideGain = 0.25;
+  // The weight of how busy the picture is (TexturePlane.h's KnownBusyness)
+  // in the same search (ExemplarGuide's texture); 0: left out.
+  double startTextureGain = 1.0;
 
   // The coarse-to-fine fill of the whole picture (PictureFill.h).
   // The hole's larger side at the coarsest level, in that level's pixels,
@@ -249,9 +252,20 @@ FillOutcome ExemplarFill(Bitmap& result, const std::vector<std::uint8_t>& hole, 
 // the centres of that edge's own patches outside the hole (EdgeGuide.h's
 // LeadEdges), so that the edge is carried across the hole first, from
 // its own patches.
+//
+// `texture` (width x height bytes; none when null or `textureWeight` is
+// 0) says how busy the picture is around each pixel outside the hole
+// (its values in the hole are not read): each candidate's distance adds,
+// over the target patch's known pixels, the squared differences of the
+// values (scaled as the guide's) times `textureWeight`, and a filled
+// pixel takes the mean of its sources' values.  So a target in a grain
+// takes a patch of the grain, not a blurred one that lies nearer by
+// colour.
 struct ExemplarGuide {
   const std::uint8_t* plane = nullptr;
   double weight = 0;
+  const std::uint8_t* texture = nullptr;
+  double textureWeight = 0;
   const float* lead = nullptr;
   const std::uint8_t* leadLine = nullptr;
 };

@@ -137,6 +137,49 @@ void KnownTexture(FillLevel& finest, double gain) {
     }
 }
 
+std::vector<std::uint8_t> KnownBusyness(const FillLevel& level, const std::vector<std::uint8_t>& hole) {
+  // A 9 x 9 window and its median.  A window of 7 left a thin filament
+  // in a smooth sky busy enough (at a quarter of TwoWings' size) that the
+  // start carried it on, as the 5 x 5 mean of SetTexture's feature did.
+  constexpr int kReach = 4;
+  const int w = level.width, h = level.height;
+  std::vector<std::uint8_t> busy(static_cast<std::size_t>(std::max(w, 0)) * std::max(h, 0), 0);
+  if (w <= 0 || h <= 0) return busy;
+  const auto grey = [&](std::size_t i) { return EightGrey(level.colours[i]); };
+  // Per known pixel, eight times |dI/dx| + |dI/dy| (central differences)
+  // from the pairs of neighbours outside the hole (the one pair twice where
+  // the other reaches into it); -1 where it has none.
+  std::vector<int> gradient(busy.size(), -1);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = level.Index(x, y);
+      if (hole[i]) continue;
+      int sum = 0, parts = 0;
+      const std::size_t l = level.Index(std::max(x - 1, 0), y), r = level.Index(std::min(x + 1, w - 1), y);
+      const std::size_t u = level.Index(x, std::max(y - 1, 0)), d = level.Index(x, std::min(y + 1, h - 1));
+      if (!hole[l] && !hole[r]) sum += std::abs(grey(r) - grey(l)), ++parts;
+      if (!hole[u] && !hole[d]) sum += std::abs(grey(d) - grey(u)), ++parts;
+      if (parts > 0) gradient[i] = sum * 2 / parts;
+    }
+  std::vector<int> window;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = level.Index(x, y);
+      if (hole[i]) continue;
+      window.clear();
+      for (int wy = std::max(y - kReach, 0); wy <= std::min(y + kReach, h - 1); ++wy)
+        for (int wx = std::max(x - kReach, 0); wx <= std::min(x + kReach, w - 1); ++wx) {
+          const int g = gradient[level.Index(wx, wy)];
+          if (g >= 0) window.push_back(g);
+        }
+      if (window.empty()) continue;
+      const auto at = window.begin() + static_cast<std::ptrdiff_t>((window.size() - 1) / 2);
+      std::nth_element(window.begin(), at, window.end());
+      busy[i] = static_cast<std::uint8_t>(std::min(255, (*at + 4) / 8));
+    }
+  return busy;
+}
+
 void CarryTextureDown(const FillLevel& fine, FillLevel& coarse) {
   coarse.fineTexture.assign(static_cast<std::size_t>(coarse.width) * coarse.height, 0);
   if (fine.fineTexture.empty()) return;

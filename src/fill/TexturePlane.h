@@ -39,6 +39,15 @@ inline int EightGrey(TColor c) { return 2 * RedOf(c) + 5 * GreenOf(c) + BlueOf(c
 //   hole's surroundings say about how busy it is, before any source is
 //   chosen.  Nothing changes where the level has no known pixel.
 void KnownTexture(FillLevel& finest, double gain);
+// How busy the level is around each pixel outside `hole`, as a texture
+// rather than as an edge: the median, over the pixels within 4 of it
+// (a 9 x 9 window cut to the level) that have one, of |dI/dx| + |dI/dy|
+// (central differences of the grey, only between pixels outside the hole;
+// the one pair twice where the other reaches into it), at most 255.  A
+// lone edge or line in a smooth region covers less than half of any
+// window and leaves it 0; a grain, blurred or sharp, is as busy all over.
+// 0 in the hole, which is never read.
+std::vector<std::uint8_t> KnownBusyness(const FillLevel& level, const std::vector<std::uint8_t>& hole);
 void CarryTextureDown(const FillLevel& fine, FillLevel& coarse);
 void SpreadTexture(FillLevel& level);
 

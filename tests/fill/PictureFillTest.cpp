@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -12,9 +13,12 @@
 #include <vector>
 
 #include "FillPictures.h"
+#include "fill/FillLevel.h"
 #include "fill/FillPlan.h"
 #include "fill/PatchDistance.h"
 #include "fill/PictureFill.h"
+#include "fill/TexturePlane.h"
+#include "grid/Grid.h"
 #include "platform/PictureFiles.h"
 
 namespace fillfront {
@@ -919,6 +923,23 @@ TEST(PictureObserver, HearsWhatTheProgressAndControlHearAndStopsTheFill) {
 
 // ------------------------------------------------------------ a fine grain
 
+// `grain` (w x h values) blurred by three passes of a 3 x 3 box.
+std::vector<int> Blurred(std::vector<int> grain, int w, int h) {
+  for (int pass = 0; pass < 3; ++pass) {
+    std::vector<int> next(grain.size());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        int sum = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            sum += grain[static_cast<std::size_t>(std::clamp(y + dy, 0, h - 1)) * w + std::clamp(x + dx, 0, w - 1)];
+        next[static_cast<std::size_t>(y) * w + x] = sum / 9;
+      }
+    grain = std::move(next);
+  }
+  return grain;
+}
+
 // Grain one pixel fine over the top of the picture, the same grain blurred
 // (as out of focus) over the bottom, both of one mean grey: at a quarter of
 // the size they look alike.  A hole in the sharp part, deep enough to be
@@ -928,19 +949,7 @@ Bitmap SharpOverBlurred(int w, int h, unsigned seed) {
   std::mt19937 random(seed);
   std::vector<int> grain(static_cast<std::size_t>(w) * h);
   for (int& g : grain) g = static_cast<int>(random() % 81) - 40;
-  std::vector<int> blurred = grain;
-  for (int pass = 0; pass < 3; ++pass) {
-    std::vector<int> next(blurred.size());
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        int sum = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx)
-            sum += blurred[static_cast<std::size_t>(std::clamp(y + dy, 0, h - 1)) * w + std::clamp(x + dx, 0, w - 1)];
-        next[static_cast<std::size_t>(y) * w + x] = sum / 9;
-      }
-    blurred = std::move(next);
-  }
+  const std::vector<int> blurred = Blurred(grain, w, h);
   return Painted(w, h, [&](int x, int y) {
     const std::size_t i = static_cast<std::size_t>(y) * w + x;
     const int v = 128 + (y < h / 2 ? grain[i] : blurred[i]);
@@ -1023,6 +1032,126 @@ TEST(FineGrain, IsKeptWhereStrokesMadeTheCoarsestLevelFiner) {
   const PictureRun plain = RunPicture(WithHole(picture, hole, kWhite), hole, options);
   EXPECT_LT(MeanGradient(plain.filled, middle), 0.3 * sharp) << "sharp " << sharp;
 }
+
+// The blur over the top half and its grain, sharp, over the bottom: one
+// pixel fine noise, or (with `dashes`) slanted dark dashes over fainter
+// noise, as a wood's grain goes out of focus.
+Bitmap BlurOverGrain(int w, int h, unsigned seed, bool dashes) {
+  std::mt19937 random(seed);
+  std::vector<int> grain(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int noise = static_cast<int>(random() % 81) - 40;
+      grain[static_cast<std::size_t>(y) * w + x] = !dashes ? noise : ((x + y / 3) % 7 < 2 ? -40 : 10) + noise / 4;
+    }
+  const std::vector<int> blurred = Blurred(grain, w, h);
+  return Painted(w, h, [&](int x, int y) {
+    const std::size_t i = static_cast<std::size_t>(y) * w + x;
+    const int v = 128 + (y < h / 2 ? blurred[i] : grain[i]);
+    return RGB(v, v, v);
+  });
+}
+
+// The front-driven start alone, as the coarse-to-fine fill starts, with
+// its search weighing how busy the picture is (KnownBusyness) by
+// `weight`, 0 for colour alone.
+Bitmap StartOf(const Bitmap& picture, const Mask& hole, double weight) {
+  const int w = picture.Width(), h = picture.Height();
+  FillLevel level(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) level.colours[level.Index(x, y)] = picture.Pixel(x, y);
+  level.hole = hole.bits;
+  const std::vector<std::uint8_t> busy = KnownBusyness(level, hole.bits);
+  Bitmap result = WithHole(picture, hole, kWhite);
+  std::unique_ptr<Grid> grid = Grid::Build(w, h);
+  FillRecord record;
+  struct Quiet : FillObserver {
+  } quiet;
+  ExemplarGuide guide;
+  guide.texture = busy.data();
+  guide.textureWeight = weight;
+  EXPECT_EQ(ExemplarFill(result, hole.bits, w, h, *grid, w, h, record, FillOptions{}, quiet, guide),
+            FillOutcome::Filled);
+  return result;
+}
+
+// A hole across the line between the blur and its noise: by colour alone
+// a blurred patch lies nearer to a target in the noise than any patch of
+// the noise does (which differs from it pixel by pixel), and the start
+// copies the blur into both halves.  Weighing how busy each patch is, the
+// sharp half takes the noise, as grainy as the mean of the start's four
+// patches lets it be (half the noise's gradient), and the blurred half
+// stays blurred.
+TEST(FineGrain, TheStartCopiesGrainWhereTheHoleBordersGrain) {
+  const int w = 120, h = 100;
+  const Bitmap picture = BlurOverGrain(w, h, 5, false);
+  const Mask hole = HoleOf(w, h, {{40, 30, 80, 70}});
+  const double sharp = MeanGradient(picture, {5, 55, 115, 95});
+  const double blurred = MeanGradient(picture, {5, 5, 115, 45});
+  ASSERT_GT(sharp, 8 * blurred);  // the fixture itself
+  const Rect sharpHalf{41, 51, 79, 69}, blurredHalf{41, 31, 79, 49};
+
+  const Bitmap weighed = StartOf(picture, hole, FillOptions{}.startTextureGain);
+  EXPECT_GT(MeanGradient(weighed, sharpHalf), 0.4 * sharp) << "sharp " << sharp;
+  EXPECT_LT(MeanGradient(weighed, blurredHalf), 2 * blurred) << "blurred " << blurred;
+  const Bitmap plain = StartOf(picture, hole, 0);
+  EXPECT_LT(MeanGradient(plain, sharpHalf), 0.15 * sharp) << "sharp " << sharp;
+}
+
+// A thin bright line that ends where the hole begins, over a faint grain
+// and a shading: the start carries it into the hole a little way by colour
+// alone (its front goes along an edge first).  Its busyness is none (a
+// lone line), so weighing it carries the line no further.  (A 5 x 5 mean
+// of the gradients, SetTexture's feature, is busy all along the line and
+// off it in the smooth part, and carried the line on across the hole, as
+// it carried a filament into TwoWings' sky.)
+TEST(FineGrain, TheStartCarriesALoneLineNoFurtherForItsBusyness) {
+  const int w = 160, h = 120;
+  std::mt19937 random(3);
+  const Rect box{60, 20, 120, 100};
+  const Bitmap picture = Painted(w, h, [&](int x, int y) {
+    int v = 110 + static_cast<int>(random() % 7) - 3 + x / 8;
+    if (std::fabs(y - (90 - 0.5 * x)) < 1.0 && x < box.left + 2) v = 230;
+    return RGB(v, v, v + 20);
+  });
+  const Mask hole = HoleOf(w, h, {box});
+  const auto bright = [&](const Bitmap& b) {
+    int n = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+      for (int x = box.left; x < box.right; ++x) n += GreenOf(b.Pixel(x, y)) > 170;
+    return n;
+  };
+  const int plain = bright(StartOf(picture, hole, 0));
+  ASSERT_GT(plain, 0);
+  EXPECT_LE(bright(StartOf(picture, hole, FillOptions{}.startTextureGain)), plain);
+}
+
+// The same with dashes, through the whole fill at two levels (an outline
+// drawn across a wood's sharp grain beside its blurred band): the hole's
+// sharp half keeps the grain's gradient.  By colour alone the start puts a
+// smooth patch there, which the finer level keeps.
+class GrainBesideItsBlur : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(GrainBesideItsBlur, KeepsTheSharpSideOfAHoleAcrossThem) {
+  const int w = 240, h = 200;
+  const Bitmap picture = BlurOverGrain(w, h, GetParam(), true);
+  const Mask hole = HoleOf(w, h, {{80, 60, 160, 140}});
+  const Rect sharpHalf{85, 102, 155, 135};
+  const double truth = MeanGradient(picture, sharpHalf);
+
+  FillOptions options = WithCoarsestHoleSide(40);
+  const PictureRun run = RunPicture(WithHole(picture, hole, kWhite), hole, options);
+  ASSERT_EQ(run.outcome, FillOutcome::Filled);
+  ASSERT_EQ(run.record.levels.size(), 2u);
+  ExpectOnlyTheHoleFilled(picture, hole, run.filled);
+  EXPECT_GT(MeanGradient(run.filled, sharpHalf), 0.85 * truth) << "truth " << truth;
+
+  options.startTextureGain = 0;
+  const PictureRun plain = RunPicture(WithHole(picture, hole, kWhite), hole, options);
+  EXPECT_LT(MeanGradient(plain.filled, sharpHalf), 0.7 * truth) << "truth " << truth;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GrainBesideItsBlur, ::testing::Values(4u, 5u, 6u));
 
 }  // namespace
 }  // namespace fillfront

@@ -461,6 +461,55 @@ TEST(KnownTexture, GainZeroGivesNoFeature) {
   EXPECT_EQ(level.fineTexture, std::vector<std::uint8_t>(level.hole.size(), 0));
 }
 
+// How busy the start takes the picture to be: 0 over a flat region and
+// along a lone line in it, however sharp; as busy over a grain as its
+// typical gradient, blurred or sharp; and nothing under the hole counts.
+TEST(KnownBusyness, IsAGrainsTypicalGradientAndNoLoneEdges) {
+  const int w = 40, h = 30;
+  Mask hole(w, h);
+  hole.Add({28, 10, 36, 20});
+  struct Case {
+    const char* name;
+    std::function<TColor(int, int)> colour;
+    int least, most;  // the busyness away from the hole and the border
+  };
+  const auto noise = [](int x, int y, int amplitude) {
+    const auto hash = static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u) * 2654435761u;
+    return static_cast<int>((hash >> 24) % (2 * amplitude + 1)) - amplitude;
+  };
+  const std::vector<Case> cases = {
+      {"flat", [](int, int) { return RGB(120, 130, 90); }, 0, 0},
+      {"a sharp line across the flat", [](int x, int y) { return y == 14 || x == 9 ? RGB(250, 250, 250) : RGB(40, 40, 40); }, 0, 0},
+      {"strong noise", [&](int x, int y) { const int v = 128 + noise(x, y, 40); return RGB(v, v, v); }, 20, 120},
+      {"faint noise", [&](int x, int y) { const int v = 128 + noise(x, y, 6); return RGB(v, v, v); }, 2, 20},
+  };
+  for (const Case& c : cases) {
+    FillLevel level = LevelOf(Painted(w, h, c.colour), hole);
+    const std::vector<std::uint8_t> busy = KnownBusyness(level, hole.bits);
+    ASSERT_EQ(busy.size(), static_cast<std::size_t>(w) * h);
+    for (int y = 5; y < h - 5; ++y)
+      for (int x = 5; x < 22; ++x) {
+        const int b = busy[level.Index(x, y)];
+        ASSERT_GE(b, c.least) << c.name << " at " << x << "," << y;
+        ASSERT_LE(b, c.most) << c.name << " at " << x << "," << y;
+      }
+    for (std::size_t i = 0; i < busy.size(); ++i)
+      if (hole.bits[i]) {
+        ASSERT_EQ(busy[i], 0) << c.name;
+      }
+    // What lies under the hole changes nothing.
+    FillLevel other = level;
+    for (std::size_t i = 0; i < other.hole.size(); ++i)
+      if (other.hole[i]) other.colours[i] = (i % 2) != 0 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    EXPECT_EQ(KnownBusyness(other, hole.bits), busy) << c.name;
+  }
+  // The noise's busyness follows its strength.
+  FillLevel strong = LevelOf(Painted(w, h, cases[2].colour), hole);
+  FillLevel faint = LevelOf(Painted(w, h, cases[3].colour), hole);
+  EXPECT_GT(KnownBusyness(strong, hole.bits)[strong.Index(10, 10)],
+            4 * KnownBusyness(faint, hole.bits)[faint.Index(10, 10)]);
+}
+
 // SetTexture adds the fine feature to the level's own, at most 255.
 TEST(SetTexture, AddsTheFineFeature) {
   FillLevel plain = StepLevel(Feature(0));
