@@ -1,6 +1,7 @@
 #include "TexturePlane.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace fillfront {
@@ -142,14 +143,17 @@ std::vector<std::uint8_t> KnownBusyness(const FillLevel& level, const std::vecto
   // in a smooth sky busy enough (at a quarter of TwoWings' size) that the
   // start carried it on, as the 5 x 5 mean of SetTexture's feature did.
   constexpr int kReach = 4;
+  constexpr int kNone = -1;
   const int w = level.width, h = level.height;
   std::vector<std::uint8_t> busy(static_cast<std::size_t>(std::max(w, 0)) * std::max(h, 0), 0);
   if (w <= 0 || h <= 0) return busy;
   const auto grey = [&](std::size_t i) { return EightGrey(level.colours[i]); };
-  // Per known pixel, eight times |dI/dx| + |dI/dy| (central differences)
-  // from the pairs of neighbours outside the hole (the one pair twice where
-  // the other reaches into it); -1 where it has none.
-  std::vector<int> gradient(busy.size(), -1);
+  // Per known pixel, |dI/dx| + |dI/dy| (central differences of the grey,
+  // rounded) from the pairs of neighbours outside the hole (the one pair
+  // twice where the other reaches into it), at most 255; kNone where it
+  // has no such pair.  The median of the rounded values is the rounded
+  // median.
+  std::vector<std::int16_t> gradient(busy.size(), kNone);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const std::size_t i = level.Index(x, y);
@@ -159,24 +163,38 @@ std::vector<std::uint8_t> KnownBusyness(const FillLevel& level, const std::vecto
       const std::size_t u = level.Index(x, std::max(y - 1, 0)), d = level.Index(x, std::min(y + 1, h - 1));
       if (!hole[l] && !hole[r]) sum += std::abs(grey(r) - grey(l)), ++parts;
       if (!hole[u] && !hole[d]) sum += std::abs(grey(d) - grey(u)), ++parts;
-      if (parts > 0) gradient[i] = sum * 2 / parts;
+      // Eight times the grey: an eighth of the sum is the grey's.
+      if (parts > 0) gradient[i] = static_cast<std::int16_t>(std::min(255, (sum * 2 / parts + 4) / 8));
     }
-  std::vector<int> window;
-  for (int y = 0; y < h; ++y)
+  // Along each row, a histogram of the window's values, a column in and a
+  // column out at each step, and its lower median followed from the last
+  // one (Huang's running median).
+  std::array<int, 256> count{};
+  for (int y = 0; y < h; ++y) {
+    const int y0 = std::max(y - kReach, 0), y1 = std::min(y + kReach, h - 1);
+    count.fill(0);
+    int values = 0, median = 0, below = 0;  // below: the values under `median`
+    const auto column = [&](int x, int step) {
+      if (x < 0 || x >= w) return;
+      for (int wy = y0; wy <= y1; ++wy) {
+        const int g = gradient[level.Index(x, wy)];
+        if (g == kNone) continue;
+        count[static_cast<std::size_t>(g)] += step;
+        values += step;
+        if (g < median) below += step;
+      }
+    };
+    for (int x = 0; x < kReach; ++x) column(x, 1);
     for (int x = 0; x < w; ++x) {
-      const std::size_t i = level.Index(x, y);
-      if (hole[i]) continue;
-      window.clear();
-      for (int wy = std::max(y - kReach, 0); wy <= std::min(y + kReach, h - 1); ++wy)
-        for (int wx = std::max(x - kReach, 0); wx <= std::min(x + kReach, w - 1); ++wx) {
-          const int g = gradient[level.Index(wx, wy)];
-          if (g >= 0) window.push_back(g);
-        }
-      if (window.empty()) continue;
-      const auto at = window.begin() + static_cast<std::ptrdiff_t>((window.size() - 1) / 2);
-      std::nth_element(window.begin(), at, window.end());
-      busy[i] = static_cast<std::uint8_t>(std::min(255, (*at + 4) / 8));
+      column(x + kReach, 1);
+      column(x - kReach - 1, -1);
+      if (values == 0 || hole[level.Index(x, y)]) continue;
+      const int rank = (values - 1) / 2;
+      while (below > rank) below -= count[static_cast<std::size_t>(--median)];
+      while (below + count[static_cast<std::size_t>(median)] <= rank) below += count[static_cast<std::size_t>(median++)];
+      busy[level.Index(x, y)] = static_cast<std::uint8_t>(median);
     }
+  }
   return busy;
 }
 
