@@ -92,6 +92,7 @@ void PrintHelp() {
       "  --radius N          the coarsest level's search radius (pixels)\n"
       "  --floor F           floor added to the data term in the priority\n"
       "  --blend N           source patches averaged into the hole\n"
+      "  --start-texture F   weight of how busy the picture is in that search (0: none)\n"
       "  --threads N         the coarsest level's search threads (0: one per core)\n"
       "  --coarsest-side N   the hole's larger side at the coarsest level, at most\n"
       "  --finest-side N     a larger hole gets at least one coarser level\n"

@@ -493,7 +493,8 @@ void PrintUsage(std::FILE* to) {
       "  --lattice-levels 0|1, --min-depth N, --whole-share F, --finest-start N,\n"
       "  --coarsest-hole-side N, --finest-exemplar-side N, --min-margin N, --rounds N,\n"
       "  --radius N, --passes N, --vote-share F, --blend N, --data-floor F, --search-radius N,\n"
-      "  --arcs 0|1, --lead 0|1, --start-guide F, --soft-edge-depth N, --arc-band F\n",
+      "  --arcs 0|1, --lead 0|1, --start-guide F, --start-texture F, --soft-edge-depth N,\n"
+      "  --arc-band F\n",
       to);
 }
 
