@@ -45,7 +45,9 @@ namespace fillfront {
 //    around the bands by the front-driven exemplar fill
 //    (ExemplarFill.h: the front, C(p), D(p), the priority order), its
 //    search weighing the level's guide plane at each target patch's
-//    hole pixels too (ExemplarGuide, FillOptions::startGuideGain).  A patch
+//    hole pixels too (ExemplarGuide, FillOptions::startGuideGain), and
+//    how busy the picture is at its known pixels (TexturePlane.h's
+//    KnownBusyness, FillOptions::startTextureGain).  A patch
 //    search (PatchSearch.h) then finds each of its hole patches' nearest
 //    source in the filled level, starting from the offsets the exemplar
 //    fill copied from; with refineCoarsest, rounds of search and vote
