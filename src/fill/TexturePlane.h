@@ -39,6 +39,9 @@ inline int EightGrey(TColor c) { return 2 * RedOf(c) + 5 * GreenOf(c) + BlueOf(c
 //   hole's surroundings say about how busy it is, before any source is
 //   chosen.  Nothing changes where the level has no known pixel.
 void KnownTexture(FillLevel& finest, double gain);
+void CarryTextureDown(const FillLevel& fine, FillLevel& coarse);
+void SpreadTexture(FillLevel& level);
+
 // How busy the level is around each pixel outside `hole`, as a texture
 // rather than as an edge: the median, over the pixels within 4 of it
 // (a 9 x 9 window cut to the level) that have one, of |dI/dx| + |dI/dy|
@@ -48,7 +51,5 @@ void KnownTexture(FillLevel& finest, double gain);
 // window and leaves it 0; a grain, blurred or sharp, is as busy all over.
 // 0 in the hole, which is never read.
 std::vector<std::uint8_t> KnownBusyness(const FillLevel& level, const std::vector<std::uint8_t>& hole);
-void CarryTextureDown(const FillLevel& fine, FillLevel& coarse);
-void SpreadTexture(FillLevel& level);
 
 }  // namespace fillfront

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <optional>
 #include <cstdint>
 #include <functional>
@@ -15,7 +14,6 @@
 #include "fill/EdgeGuide.h"
 #include "fill/ExemplarFill.h"
 #include "fill/FillPlan.h"
-#include "grid/Grid.h"
 #include "fill/PatchDistance.h"
 #include "fill/PictureFill.h"
 
@@ -29,6 +27,8 @@ using testing::LevelOf;
 using testing::Mask;
 using testing::Painted;
 using testing::PlainDistance;
+using testing::FillRun;
+using testing::StartFill;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -382,22 +382,6 @@ TEST(PictureFill, AStraightLineCrossesAHoleWiderThanACoarsePatch) {
 
 // ------------------------------------------------------------ the start
 
-// The front-driven fill alone, as the coarse-to-fine fill starts, of the
-// hole (whose box is `box`, removal's white in it) in the picture.
-Bitmap StartFill(const Bitmap& picture, const Mask& hole, const Rect& box, const ExemplarGuide& guide) {
-  Bitmap result = picture;
-  for (int y = box.top; y < box.bottom; ++y)
-    for (int x = box.left; x < box.right; ++x) result.SetPixel(x, y, kWhite);
-  const int w = picture.Width(), h = picture.Height();
-  std::unique_ptr<Grid> grid = Grid::Build(w, h);
-  FillRecord record;
-  struct Quiet : FillObserver {
-  } quiet;
-  EXPECT_EQ(ExemplarFill(result, hole.bits, w, h, *grid, w, h, record, FillOptions{}, quiet, guide),
-            FillOutcome::Filled);
-  return result;
-}
-
 // The front-driven start with and without the guide, on a faint line a
 // pixel wide across grey grain with diagonal stripes, a 40 x 40 hole over
 // its middle: the guide at the hole's pixels makes each patch on the line
@@ -428,7 +412,9 @@ LineThrough StartAcrossLine(double weight) {
   line.s0 = -70;
   line.s1 = 70;
   SetGuide(level, {line}, 0, 1);
-  const Bitmap result = StartFill(picture, hole, box, ExemplarGuide{level.guide.data(), weight});
+  const FillRun start = StartFill(picture, hole, ExemplarGuide{level.guide.data(), weight});
+  EXPECT_EQ(start.outcome, FillOutcome::Filled);
+  const Bitmap& result = start.result;
   return MeasureLine(result, hole, box, y0, slope, 1, kLine + 15);
 }
 
@@ -584,7 +570,9 @@ int StemColumns(bool lead) {
     guide.lead = edges.order.data();
     guide.leadLine = edges.line.data();
   }
-  const Bitmap result = StartFill(picture, hole, kStemHole, guide);
+  const FillRun start = StartFill(picture, hole, guide);
+  EXPECT_EQ(start.outcome, FillOutcome::Filled);
+  const Bitmap& result = start.result;
   int columns = 0;
   for (int x = kStemHole.left + 4; x < kStemHole.right; ++x) {
     bool stem = true;

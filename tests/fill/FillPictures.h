@@ -11,6 +11,7 @@
 #include "fill/ExemplarFill.h"
 #include "grid/Grid.h"
 #include "platform/Bitmap.h"
+#include "platform/Colour.h"
 #include "platform/PictureFiles.h"
 
 namespace fillfront::testing {
@@ -149,6 +150,20 @@ inline FillRun RunFill(const Bitmap& start, const Mask& hole, const FillOptions&
   run.outcome = ExemplarFill(run.result, hole.bits, hole.width, hole.height, *run.grid, W, H,
                              run.record, options,
                              [&](const Rect& changed) { run.progress.push_back(changed); });
+  return run;
+}
+
+// The front-driven fill alone, with `guide`, as the coarse-to-fine fill
+// starts: of `hole` (removal's white in it) in the picture.
+inline FillRun StartFill(const Bitmap& picture, const Mask& hole, const ExemplarGuide& guide) {
+  FillRun run;
+  run.result = WithHole(picture, hole, kWhite);
+  const int w = picture.Width(), h = picture.Height();
+  run.grid = Grid::Build(w, h);
+  struct Quiet : FillObserver {
+  } quiet;
+  run.outcome =
+      ExemplarFill(run.result, hole.bits, w, h, *run.grid, w, h, run.record, FillOptions{}, quiet, guide);
   return run;
 }
 

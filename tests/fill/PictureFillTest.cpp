@@ -18,13 +18,14 @@
 #include "fill/PatchDistance.h"
 #include "fill/PictureFill.h"
 #include "fill/TexturePlane.h"
-#include "grid/Grid.h"
 #include "platform/PictureFiles.h"
 
 namespace fillfront {
 namespace {
 
 using testing::CoffeeCrop;
+using testing::FillRun;
+using testing::StartFill;
 using testing::Disc;
 using testing::Grain;
 using testing::Mask;
@@ -1062,17 +1063,12 @@ Bitmap StartOf(const Bitmap& picture, const Mask& hole, double weight) {
     for (int x = 0; x < w; ++x) level.colours[level.Index(x, y)] = picture.Pixel(x, y);
   level.hole = hole.bits;
   const std::vector<std::uint8_t> busy = KnownBusyness(level, hole.bits);
-  Bitmap result = WithHole(picture, hole, kWhite);
-  std::unique_ptr<Grid> grid = Grid::Build(w, h);
-  FillRecord record;
-  struct Quiet : FillObserver {
-  } quiet;
   ExemplarGuide guide;
   guide.texture = busy.data();
   guide.textureWeight = weight;
-  EXPECT_EQ(ExemplarFill(result, hole.bits, w, h, *grid, w, h, record, FillOptions{}, quiet, guide),
-            FillOutcome::Filled);
-  return result;
+  FillRun start = StartFill(picture, hole, guide);
+  EXPECT_EQ(start.outcome, FillOutcome::Filled);
+  return std::move(start.result);
 }
 
 // A hole across the line between the blur and its noise: by colour alone
