@@ -274,9 +274,7 @@ double ShareWrong(const Bitmap& truth, const Mask& hole, const FillOptions& opti
 
 // A hole six windows wide in a facade with grain (windows 14 x 18 every
 // 28 x 36 pixels), filled from a level at half the size: the windows go
-// on in their grid, where the front-driven start alone left a jumble
-// (matched by colour alone) or windows out of step (weighing how busy
-// the patches are too).
+// on in their grid, where the front-driven start alone left a jumble.
 TEST(LatticeFill, KeepsAFacadesWindowsInTheirGrid) {
   const int W = 400, H = 320, R = 80;
   const Bitmap facade = Facade(W, H, 3, 7, 2);
@@ -287,8 +285,6 @@ TEST(LatticeFill, KeepsAFacadesWindowsInTheirGrid) {
   FillOptions options;
   EXPECT_LT(wrong(options), 0.02);
   options.latticeStart = false;
-  EXPECT_GT(wrong(options), 0.04);
-  options.startTextureGain = 0;
   EXPECT_GT(wrong(options), 0.1);
 }
 
