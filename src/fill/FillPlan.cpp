@@ -258,8 +258,12 @@ void PlanTexture(FillPlan& plan, const FillOptions& options) {
       plan.Coarsest() + plan.levelsForSources < options.fineTextureFrom)
     return;
   KnownTexture(plan.levels.front(), options.fineTextureGain);
-  for (std::size_t l = 1; l < plan.levels.size(); ++l) CarryTextureDown(plan.levels[l - 1], plan.levels[l]);
-  SpreadTexture(plan.levels.back());
+  std::vector<std::uint8_t> spreadFrom = TextureBesideLoneEdges(plan.levels.front());
+  for (std::size_t l = 1; l < plan.levels.size(); ++l) {
+    CarryTextureDown(plan.levels[l - 1], plan.levels[l]);
+    spreadFrom = CarriedDown(spreadFrom, plan.levels[l - 1], plan.levels[l]);
+  }
+  SpreadTexture(plan.levels.back(), spreadFrom);
 }
 
 }  // namespace fillfront

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 namespace fillfront {
@@ -198,9 +199,10 @@ std::vector<std::uint8_t> KnownBusyness(const FillLevel& level, const std::vecto
   return busy;
 }
 
-void CarryTextureDown(const FillLevel& fine, FillLevel& coarse) {
-  coarse.fineTexture.assign(static_cast<std::size_t>(coarse.width) * coarse.height, 0);
-  if (fine.fineTexture.empty()) return;
+std::vector<std::uint8_t> CarriedDown(const std::vector<std::uint8_t>& plane, const FillLevel& fine,
+                                      const FillLevel& coarse) {
+  std::vector<std::uint8_t> carried(static_cast<std::size_t>(coarse.width) * coarse.height, 0);
+  if (plane.size() != static_cast<std::size_t>(fine.width) * fine.height) return carried;
   for (int y = 0; y < coarse.height; ++y)
     for (int x = 0; x < coarse.width; ++x) {
       const std::size_t i = coarse.Index(x, y);
@@ -208,14 +210,100 @@ void CarryTextureDown(const FillLevel& fine, FillLevel& coarse) {
       int sum = 0, n = 0;
       for (int fy = 2 * y; fy <= std::min(2 * y + 1, fine.height - 1); ++fy)
         for (int fx = 2 * x; fx <= std::min(2 * x + 1, fine.width - 1); ++fx) {
-          sum += fine.fineTexture[fine.Index(fx, fy)];
+          sum += plane[fine.Index(fx, fy)];
           ++n;
         }
-      coarse.fineTexture[i] = static_cast<std::uint8_t>((sum + n / 2) / n);
+      if (n > 0) carried[i] = static_cast<std::uint8_t>((sum + n / 2) / n);
     }
+  return carried;
 }
 
-void SpreadTexture(FillLevel& level) {
+void CarryTextureDown(const FillLevel& fine, FillLevel& coarse) {
+  coarse.fineTexture = CarriedDown(fine.fineTexture, fine, coarse);
+}
+
+std::vector<std::uint8_t> TextureBesideLoneEdges(const FillLevel& finest) {
+  const int w = finest.width, h = finest.height;
+  const std::size_t n = static_cast<std::size_t>(w) * h;
+  std::vector<std::uint8_t> out(n, 0);
+  if (finest.fineTexture.size() != n || n == 0) return out;
+  constexpr int kReach = kLoneEdgeReach;
+  constexpr int kRows = 2 * kReach + 1;
+  // Per pixel its two differences of eight greys (between known pixels;
+  // 0 where one of the pair is in the hole or past the border) and their
+  // length; per row of the window's ring, their sums along the row.
+  const auto greyAt = [&](int x, int y) { return EightGrey(finest.colours[finest.Index(x, y)]); };
+  const auto known = [&](int x, int y) { return !finest.hole[finest.Index(x, y)]; };
+  struct Sums {
+    std::vector<std::int32_t> gx, gy;
+    std::vector<float> length;
+  };
+  std::vector<Sums> ring(kRows);
+  std::vector<std::int32_t> dx(static_cast<std::size_t>(w)), dy(static_cast<std::size_t>(w));
+  std::vector<float> len(static_cast<std::size_t>(w));
+  const auto rowSums = [&](int y, Sums& s) {
+    for (int x = 0; x < w; ++x) {
+      int gx = 0, gy = 0;
+      if (x > 0 && x + 1 < w && known(x - 1, y) && known(x + 1, y)) gx = greyAt(x + 1, y) - greyAt(x - 1, y);
+      if (y > 0 && y + 1 < h && known(x, y - 1) && known(x, y + 1)) gy = greyAt(x, y + 1) - greyAt(x, y - 1);
+      dx[static_cast<std::size_t>(x)] = gx;
+      dy[static_cast<std::size_t>(x)] = gy;
+      len[static_cast<std::size_t>(x)] = std::sqrt(static_cast<float>(gx * gx + gy * gy));
+    }
+    s.gx.assign(static_cast<std::size_t>(w), 0);
+    s.gy.assign(static_cast<std::size_t>(w), 0);
+    s.length.assign(static_cast<std::size_t>(w), 0);
+    std::int32_t sx = 0, sy = 0;
+    float sl = 0;
+    for (int x = 0; x < w + kReach; ++x) {
+      if (x < w) sx += dx[static_cast<std::size_t>(x)], sy += dy[static_cast<std::size_t>(x)], sl += len[static_cast<std::size_t>(x)];
+      const int gone = x - kRows;
+      if (gone >= 0) sx -= dx[static_cast<std::size_t>(gone)], sy -= dy[static_cast<std::size_t>(gone)], sl -= len[static_cast<std::size_t>(gone)];
+      const int at = x - kReach;
+      if (at >= 0) {
+        s.gx[static_cast<std::size_t>(at)] = sx;
+        s.gy[static_cast<std::size_t>(at)] = sy;
+        s.length[static_cast<std::size_t>(at)] = sl;
+      }
+    }
+  };
+  // The window's column sums, slid down the level.
+  std::vector<std::int64_t> cx(static_cast<std::size_t>(w), 0), cy(static_cast<std::size_t>(w), 0);
+  std::vector<double> cl(static_cast<std::size_t>(w), 0);
+  const auto add = [&](const Sums& s, int sign) {
+    for (std::size_t x = 0; x < static_cast<std::size_t>(w); ++x) {
+      cx[x] += sign * s.gx[x];
+      cy[x] += sign * s.gy[x];
+      cl[x] += sign * static_cast<double>(s.length[x]);
+    }
+  };
+  for (int y = 0; y < h + kReach; ++y) {
+    // Row y - kRows leaves the window from the slot that row y then takes.
+    Sums& slot = ring[static_cast<std::size_t>(y % kRows)];
+    if (y >= kRows) add(slot, -1);
+    if (y < h) {
+      rowSums(y, slot);
+      add(slot, 1);
+    }
+    const int at = y - kReach;
+    if (at < 0) continue;
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = finest.Index(x, at);
+      if (finest.hole[i]) continue;
+      const double total = cl[static_cast<std::size_t>(x)];
+      const double along = std::hypot(static_cast<double>(cx[static_cast<std::size_t>(x)]),
+                                      static_cast<double>(cy[static_cast<std::size_t>(x)]));
+      const double oneWay = total > 0 ? along / total : 0;
+      const double keep = std::clamp((kLoneEdgeAt - oneWay) / (kLoneEdgeAt - kLoneEdgeFrom), 0.0, 1.0);
+      out[i] = static_cast<std::uint8_t>(std::lround(finest.fineTexture[i] * keep));
+    }
+  }
+  return out;
+}
+
+void SpreadTexture(FillLevel& level) { SpreadTexture(level, level.fineTexture); }
+
+void SpreadTexture(FillLevel& level, const std::vector<std::uint8_t>& from) {
   struct Plane {
     int w = 0, h = 0;
     std::vector<double> sum, weight;
@@ -230,17 +318,29 @@ void SpreadTexture(FillLevel& level) {
   base.w = level.width;
   base.h = level.height;
   const std::size_t n = static_cast<std::size_t>(base.w) * base.h;
+  // (A copy: `from` may be the level's own features, which change below.)
+  const std::vector<std::uint8_t> values = from.size() == n ? from : level.fineTexture;
   if (level.fineTexture.size() != n) level.fineTexture.assign(n, 0);
   base.sum.assign(n, 0);
   base.weight.assign(n, 0);
   bool anyKnown = false;
   for (std::size_t i = 0; i < n; ++i)
     if (!level.hole[i]) {
-      base.sum[i] = level.fineTexture[i];
+      base.sum[i] = values.size() == n ? values[i] : 0;
       base.weight[i] = 1;
       anyKnown = true;
     }
   if (!anyKnown) return;
+  // What `from` leaves out of the known features, on the mean, is given
+  // back to every hole pixel alike.
+  double evenly = 0;
+  long long known = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!level.hole[i]) {
+      evenly += static_cast<double>(level.fineTexture[i]) - base.sum[i];
+      ++known;
+    }
+  evenly = std::max(0.0, evenly / static_cast<double>(known));
   // Push: sums of 2 x 2 blocks until a level is one pixel.
   while (planes.back().w > 1 || planes.back().h > 1) {
     const Plane& fine = planes.back();
@@ -251,10 +351,10 @@ void SpreadTexture(FillLevel& level) {
     coarse.weight.assign(coarse.sum.size(), 0);
     for (int y = 0; y < fine.h; ++y)
       for (int x = 0; x < fine.w; ++x) {
-        const std::size_t from = static_cast<std::size_t>(y) * fine.w + x;
+        const std::size_t at = static_cast<std::size_t>(y) * fine.w + x;
         const std::size_t to = static_cast<std::size_t>(y / 2) * coarse.w + x / 2;
-        coarse.sum[to] += fine.sum[from];
-        coarse.weight[to] += fine.weight[from];
+        coarse.sum[to] += fine.sum[at];
+        coarse.weight[to] += fine.weight[at];
       }
     planes.push_back(std::move(coarse));
   }
@@ -280,7 +380,7 @@ void SpreadTexture(FillLevel& level) {
   }
   for (std::size_t i = 0; i < n; ++i)
     if (level.hole[i])
-      level.fineTexture[i] = static_cast<std::uint8_t>(std::clamp(planes.front().sum[i] + 0.5, 0.0, 255.0));
+      level.fineTexture[i] = static_cast<std::uint8_t>(std::clamp(planes.front().sum[i] + evenly + 0.5, 0.0, 255.0));
 }
 
 }  // namespace fillfront

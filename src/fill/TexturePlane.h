@@ -42,6 +42,36 @@ void KnownTexture(FillLevel& finest, double gain);
 void CarryTextureDown(const FillLevel& fine, FillLevel& coarse);
 void SpreadTexture(FillLevel& level);
 
+// What the hole's fine features are spread from, in place of the known
+// pixels' own.  A lone step edge (a petal's rim against a smooth yellow)
+// gives the pixels along it a feature ten or twenty times their
+// surroundings', which, spread smoothly, reached far into a large hole as
+// a plume; the search then took its sources from beside the edge and drew
+// a faint ghost of it over the smooth middle.  A grain, a meadow's blades
+// or the stripes of a pattern are busy over an area, their gradients
+// pointing every way; a lone step edge's all point one way.  So
+// TextureBesideLoneEdges gives each known pixel of `finest` its fine
+// feature (fineTexture) times (kLoneEdgeAt - R) / (kLoneEdgeAt -
+// kLoneEdgeFrom), within 0 and 1, where R is the length of the sum of
+// the gradients (central differences of the grey, between known pixels
+// only) over the pixels within kLoneEdgeReach of it (a square cut to the
+// level) over the sum of their lengths: near 1 beside a lone edge, well
+// under kLoneEdgeFrom in a grain, noise or blades, which keep their
+// feature whole.  0 in the hole, whose colours are never read.
+// CarriedDown takes such a plane a level coarser as CarryTextureDown
+// takes the fine features.  SpreadTexture with `from` (one value per
+// pixel of its level) spreads the hole's features from those values, and
+// adds to every hole pixel alike the mean over the known pixels of what
+// they lack of their own features: the hole as busy on the whole as its
+// surroundings, with no plume in an edge's wake.
+inline constexpr int kLoneEdgeReach = 15;
+inline constexpr double kLoneEdgeFrom = 0.7;
+inline constexpr double kLoneEdgeAt = 0.95;
+std::vector<std::uint8_t> TextureBesideLoneEdges(const FillLevel& finest);
+std::vector<std::uint8_t> CarriedDown(const std::vector<std::uint8_t>& plane, const FillLevel& fine,
+                                      const FillLevel& coarse);
+void SpreadTexture(FillLevel& level, const std::vector<std::uint8_t>& from);
+
 // How busy the level is around each pixel outside `hole`, as a texture
 // rather than as an edge: the median, over the pixels within 4 of it
 // (a 9 x 9 window cut to the level) that have one, of |dI/dx| + |dI/dy|

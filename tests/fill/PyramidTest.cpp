@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -591,6 +592,114 @@ INSTANTIATE_TEST_SUITE_P(
                       SpreadCase{"AcrossTwoRegions", 20, 100, {8, 5, 32, 25}},
                       SpreadCase{"TallAcrossTwoRegions", 10, 240, {14, 0, 26, 30}}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// What the hole's features are spread from: a grain's features whole,
+// stripes' too (their gradients point both ways), but next to nothing
+// along a lone step edge, sharp or blurred, straight or slanted; 0 in the
+// hole, whose colours are never read.
+TEST(TextureBesideLoneEdges, KeepsAGrainAndDropsALoneStepEdge) {
+  const int w = 60, h = 44;
+  Mask hole(w, h);
+  hole.Add({44, 14, 56, 30});
+  const auto noise = [](int x, int y, int amplitude) {
+    const auto hash = static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u) * 2654435761u;
+    return static_cast<int>((hash >> 24) % (2 * amplitude + 1)) - amplitude;
+  };
+  const auto grey = [](int v) { const int c = std::clamp(v, 0, 255); return RGB(c, c, c); };
+  const auto ramp = [](double d, double width) { return std::clamp(0.5 + d / width, 0.0, 1.0); };
+  struct Case {
+    const char* name;
+    std::function<TColor(int, int)> colour;
+    bool edge;  // a lone step edge through the middle: its pixels lose their feature
+  };
+  const std::vector<Case> cases = {
+      {"noise", [&](int x, int y) { return grey(128 + noise(x, y, 30)); }, false},
+      {"stripes", [&](int x, int) { return grey(x % 6 < 3 ? 70 : 190); }, false},
+      {"a sharp step", [&](int x, int) { return grey(x < 22 ? 60 : 200); }, true},
+      {"a blurred slanted step", [&](int x, int y) { return grey(static_cast<int>(60 + 140 * ramp(x - 22 + 0.4 * (y - 22), 6))); }, true},
+  };
+  for (const Case& c : cases) {
+    FillLevel level = LevelOf(Painted(w, h, c.colour), hole);
+    KnownTexture(level, 16.0);
+    const std::vector<std::uint8_t> kept = TextureBesideLoneEdges(level);
+    ASSERT_EQ(kept.size(), level.fineTexture.size()) << c.name;
+    int busy = 0, lost = 0;
+    for (int y = 4; y < h - 4; ++y)
+      for (int x = 4; x < 40; ++x) {
+        const std::size_t i = level.Index(x, y);
+        if (level.fineTexture[i] < 20) continue;  // no edge or grain here
+        ++busy;
+        ASSERT_LE(kept[i], level.fineTexture[i]) << c.name;
+        if (kept[i] * 4 < level.fineTexture[i]) ++lost;
+      }
+    ASSERT_GT(busy, 30) << c.name;
+    if (c.edge) {
+      EXPECT_EQ(lost, busy) << c.name;
+    } else {
+      EXPECT_EQ(lost, 0) << c.name;
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      if (level.hole[i]) {
+        ASSERT_EQ(kept[i], 0) << c.name;
+      }
+    FillLevel other = level;
+    for (std::size_t i = 0; i < other.hole.size(); ++i)
+      if (other.hole[i]) other.colours[i] = (i % 2) != 0 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    EXPECT_EQ(TextureBesideLoneEdges(other), kept) << c.name;
+  }
+}
+
+// A smooth region with a sharp rim along part of a large hole's border
+// (a petal's against its yellow): spread from the rim's own features, the
+// hole's features rise from its far side towards the rim in a plume,
+// which drew a ghost of the rim over the smooth middle; spread from what
+// TextureBesideLoneEdges keeps, with what it leaves out given back
+// evenly, the hole is alike all over, and no smoother than the yellow.
+TEST(SpreadTexture, ALoneRimAtTheHoleLeavesNoPlume) {
+  const int w = 80, h = 80;
+  Mask hole(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((x - 36) * (x - 36) + (y - 36) * (y - 36) <= 24 * 24) hole.Add({x, y, x + 1, y + 1});
+  const auto noise = [](int x, int y) {
+    const auto hash = static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u) * 2654435761u;
+    return static_cast<int>((hash >> 24) % 3) - 1;
+  };
+  // The rim runs from the lower left to the right, beside the hole's lower
+  // right quarter.
+  const Bitmap picture = Painted(w, h, [&](int x, int y) {
+    return y > 96 - x ? RGB(130, 10, 5) : RGB(245 + noise(x, y), 210, 30);
+  });
+  FillLevel level = LevelOf(picture, hole);
+  KnownTexture(level, 16.0);
+  // The smooth yellow's own features, away from the rim.
+  int smooth = 0;
+  for (int y = 2; y < 12; ++y)
+    for (int x = 2; x < 30; ++x) smooth = std::max<int>(smooth, level.fineTexture[level.Index(x, y)]);
+  FillLevel plain = level;
+  SpreadTexture(plain);
+  SpreadTexture(level, TextureBesideLoneEdges(level));
+  const auto range = [&](const FillLevel& l) {
+    int least = 255, most = 0;
+    for (std::size_t i = 0; i < l.hole.size(); ++i)
+      if (l.hole[i]) least = std::min<int>(least, l.fineTexture[i]), most = std::max<int>(most, l.fineTexture[i]);
+    return most - least;
+  };
+  // The plume: the plain spread rises towards the rim, far above the
+  // hole's far side.
+  EXPECT_GT(plain.fineTexture[plain.Index(44, 46)], plain.fineTexture[plain.Index(24, 24)] + 20);
+  EXPECT_GT(range(plain), 30);
+  EXPECT_LE(range(level), 6);
+  // As busy on the whole as the known pixels are (the rim's share given
+  // back), not only as the yellow is.
+  double known = 0, middle = level.fineTexture[level.Index(36, 36)];
+  int count = 0;
+  for (std::size_t i = 0; i < level.hole.size(); ++i)
+    if (!level.hole[i]) known += level.fineTexture[i], ++count;
+  known /= count;
+  EXPECT_GT(middle, smooth + 0.6 * (known - smooth)) << "smooth " << smooth << ", known " << known;
+  EXPECT_LT(middle, known + 6) << "known " << known;
+}
 
 TEST(SpreadTexture, ALevelWithNothingKnownStaysAsItIs) {
   FillLevel level(9, 7);
