@@ -253,12 +253,12 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
   }
 }
 
-void PlanTexture(FillPlan& plan, const FillOptions& options) {
+void PlanTexture(FillPlan& plan, const FillOptions& options, RowWorkers* workers) {
   if (plan.levels.empty() || options.fineTextureGain <= 0 || options.textureGain <= 0 ||
       plan.Coarsest() + plan.levelsForSources < options.fineTextureFrom)
     return;
   KnownTexture(plan.levels.front(), options.fineTextureGain);
-  std::vector<std::uint8_t> spreadFrom = TextureBesideLoneEdges(plan.levels.front());
+  std::vector<std::uint8_t> spreadFrom = TextureBesideLoneEdges(plan.levels.front(), workers);
   for (std::size_t l = 1; l < plan.levels.size(); ++l) {
     CarryTextureDown(plan.levels[l - 1], plan.levels[l]);
     spreadFrom = CarriedDown(spreadFrom, plan.levels[l - 1], plan.levels[l]);

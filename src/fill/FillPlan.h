@@ -10,6 +10,8 @@
 
 namespace fillfront {
 
+class RowWorkers;
+
 // Where the coarse-to-fine fill works and at how many levels (steps 1 and
 // 2 of PictureFill.h): the hole's bounding box grown by the margin and
 // clipped to the picture, its corner on the coarsest level's grid, and
@@ -40,12 +42,13 @@ std::optional<FillPlan> PlanFill(const Bitmap& picture, const std::vector<std::u
                                  const Rect& box, const FillOptions& options);
 
 // The finest level's texture at every level of the plan (TexturePlane.h's
-// KnownTexture, CarryTextureDown, SpreadTexture), where its coarsest level
+// KnownTexture, CarryTextureDown, TextureBesideLoneEdges on `workers`,
+// SpreadTexture), where its coarsest level
 // (with the levels left out for its sources) is at least
 // options.fineTextureFrom halvings down and both texture
 // weights are above 0.  A stage of its own, run once the coarsest level's
 // start has been shown: nothing of it is needed before, and a large area
 // costs a pass over it.
-void PlanTexture(FillPlan& plan, const FillOptions& options);
+void PlanTexture(FillPlan& plan, const FillOptions& options, RowWorkers* workers = nullptr);
 
 }  // namespace fillfront

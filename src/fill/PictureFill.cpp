@@ -42,7 +42,7 @@ bool RunStages(FillPlan& plan, const std::vector<std::uint8_t>& hole, const Fill
   context.bentEdges = std::find(bands.begin(), bands.end(), std::uint8_t{1}) != bands.end();
   std::optional<OffsetField> field = StartCoarsest(top, bands, plan.lead, options, record, report);
   if (!field) return false;
-  PlanTexture(plan, options);
+  PlanTexture(plan, options, &workers);
   record.originX = plan.x0;
   record.originY = plan.y0;
   record.scale = 1 << coarsest;

@@ -37,7 +37,9 @@ namespace fillfront {
 //    (TexturePlane.h) is the finest level's, carried down, so that a
 //    grain too fine for a coarse level still tells a sharp region from a
 //    blurred one there; the coarsest level's hole starts with the feature
-//    of its surroundings, spread in.
+//    of its surroundings, spread in (less a lone step edge's, which is
+//    given back to the whole hole evenly: spread, it made a plume that
+//    drew a ghost of the edge into a large hole's middle).
 // 3. Along each edge that bends across the hole, a band is painted into
 //    the coarsest level's hole first, from the edge's colours across it
 //    where it runs in and where it comes out (ArcBand.h,

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "RowWorkers.h"
+
 namespace fillfront {
 
 void SetTexture(FillLevel& level, Rect r, double gain, bool knownOnly) {
@@ -222,25 +224,27 @@ void CarryTextureDown(const FillLevel& fine, FillLevel& coarse) {
   coarse.fineTexture = CarriedDown(fine.fineTexture, fine, coarse);
 }
 
-std::vector<std::uint8_t> TextureBesideLoneEdges(const FillLevel& finest) {
+namespace {
+
+// TextureBesideLoneEdges for the rows [y0, y1) of `finest`, into `out`.
+// The sums are of integers, so any split of the rows gives the same
+// values.
+void LoneEdgeRows(const FillLevel& finest, int y0, int y1, std::vector<std::uint8_t>& out) {
   const int w = finest.width, h = finest.height;
-  const std::size_t n = static_cast<std::size_t>(w) * h;
-  std::vector<std::uint8_t> out(n, 0);
-  if (finest.fineTexture.size() != n || n == 0) return out;
   constexpr int kReach = kLoneEdgeReach;
   constexpr int kRows = 2 * kReach + 1;
-  // Per pixel its two differences of eight greys (between known pixels;
-  // 0 where one of the pair is in the hole or past the border) and their
-  // length; per row of the window's ring, their sums along the row.
   const auto greyAt = [&](int x, int y) { return EightGrey(finest.colours[finest.Index(x, y)]); };
   const auto known = [&](int x, int y) { return !finest.hole[finest.Index(x, y)]; };
+  // Per row in the window's ring: along the row, the sums over the
+  // window's width of each pixel's two differences of eight greys
+  // (between known pixels; 0 where one of the pair is in the hole or past
+  // the border) and of their length, rounded.
   struct Sums {
-    std::vector<std::int32_t> gx, gy;
-    std::vector<float> length;
+    std::vector<std::int32_t> gx, gy, length;
   };
+  const std::size_t width = static_cast<std::size_t>(w);
   std::vector<Sums> ring(kRows);
-  std::vector<std::int32_t> dx(static_cast<std::size_t>(w)), dy(static_cast<std::size_t>(w));
-  std::vector<float> len(static_cast<std::size_t>(w));
+  std::vector<std::int32_t> dx(width), dy(width), len(width);
   const auto rowSums = [&](int y, Sums& s) {
     for (int x = 0; x < w; ++x) {
       int gx = 0, gy = 0;
@@ -248,55 +252,80 @@ std::vector<std::uint8_t> TextureBesideLoneEdges(const FillLevel& finest) {
       if (y > 0 && y + 1 < h && known(x, y - 1) && known(x, y + 1)) gy = greyAt(x, y + 1) - greyAt(x, y - 1);
       dx[static_cast<std::size_t>(x)] = gx;
       dy[static_cast<std::size_t>(x)] = gy;
-      len[static_cast<std::size_t>(x)] = std::sqrt(static_cast<float>(gx * gx + gy * gy));
+      len[static_cast<std::size_t>(x)] = static_cast<std::int32_t>(std::lround(std::sqrt(static_cast<double>(gx * gx + gy * gy))));
     }
-    s.gx.assign(static_cast<std::size_t>(w), 0);
-    s.gy.assign(static_cast<std::size_t>(w), 0);
-    s.length.assign(static_cast<std::size_t>(w), 0);
-    std::int32_t sx = 0, sy = 0;
-    float sl = 0;
+    s.gx.assign(width, 0);
+    s.gy.assign(width, 0);
+    s.length.assign(width, 0);
+    std::int32_t sx = 0, sy = 0, sl = 0;
     for (int x = 0; x < w + kReach; ++x) {
-      if (x < w) sx += dx[static_cast<std::size_t>(x)], sy += dy[static_cast<std::size_t>(x)], sl += len[static_cast<std::size_t>(x)];
-      const int gone = x - kRows;
-      if (gone >= 0) sx -= dx[static_cast<std::size_t>(gone)], sy -= dy[static_cast<std::size_t>(gone)], sl -= len[static_cast<std::size_t>(gone)];
-      const int at = x - kReach;
-      if (at >= 0) {
-        s.gx[static_cast<std::size_t>(at)] = sx;
-        s.gy[static_cast<std::size_t>(at)] = sy;
-        s.length[static_cast<std::size_t>(at)] = sl;
+      if (x < w) {
+        const std::size_t i = static_cast<std::size_t>(x);
+        sx += dx[i], sy += dy[i], sl += len[i];
+      }
+      if (x >= kRows) {
+        const std::size_t i = static_cast<std::size_t>(x - kRows);
+        sx -= dx[i], sy -= dy[i], sl -= len[i];
+      }
+      if (x >= kReach) {
+        const std::size_t i = static_cast<std::size_t>(x - kReach);
+        s.gx[i] = sx, s.gy[i] = sy, s.length[i] = sl;
       }
     }
   };
-  // The window's column sums, slid down the level.
-  std::vector<std::int64_t> cx(static_cast<std::size_t>(w), 0), cy(static_cast<std::size_t>(w), 0);
-  std::vector<double> cl(static_cast<std::size_t>(w), 0);
+  // The window's sums, slid down the rows: a row enters as the window
+  // reaches it and leaves from the ring's slot that the next row takes.
+  std::vector<std::int64_t> cx(width, 0), cy(width, 0), cl(width, 0);
   const auto add = [&](const Sums& s, int sign) {
-    for (std::size_t x = 0; x < static_cast<std::size_t>(w); ++x) {
+    for (std::size_t x = 0; x < width; ++x) {
       cx[x] += sign * s.gx[x];
       cy[x] += sign * s.gy[x];
-      cl[x] += sign * static_cast<double>(s.length[x]);
+      cl[x] += sign * s.length[x];
     }
   };
-  for (int y = 0; y < h + kReach; ++y) {
-    // Row y - kRows leaves the window from the slot that row y then takes.
+  const int first = std::max(0, y0 - kReach);
+  for (int y = first; y < y1 + kReach; ++y) {
     Sums& slot = ring[static_cast<std::size_t>(y % kRows)];
-    if (y >= kRows) add(slot, -1);
+    if (y - kRows >= first) add(slot, -1);
     if (y < h) {
       rowSums(y, slot);
       add(slot, 1);
     }
     const int at = y - kReach;
-    if (at < 0) continue;
+    if (at < y0) continue;
     for (int x = 0; x < w; ++x) {
       const std::size_t i = finest.Index(x, at);
-      if (finest.hole[i]) continue;
-      const double total = cl[static_cast<std::size_t>(x)];
-      const double along = std::hypot(static_cast<double>(cx[static_cast<std::size_t>(x)]),
-                                      static_cast<double>(cy[static_cast<std::size_t>(x)]));
-      const double oneWay = total > 0 ? along / total : 0;
+      if (finest.hole[i] || finest.fineTexture[i] == 0) continue;
+      const double total = static_cast<double>(cl[static_cast<std::size_t>(x)]);
+      const double sx = static_cast<double>(cx[static_cast<std::size_t>(x)]);
+      const double sy = static_cast<double>(cy[static_cast<std::size_t>(x)]);
+      const double oneWay = total > 0 ? std::min(1.0, std::sqrt(sx * sx + sy * sy) / total) : 0;
       const double keep = std::clamp((kLoneEdgeAt - oneWay) / (kLoneEdgeAt - kLoneEdgeFrom), 0.0, 1.0);
       out[i] = static_cast<std::uint8_t>(std::lround(finest.fineTexture[i] * keep));
     }
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> TextureBesideLoneEdges(const FillLevel& finest, RowWorkers* workers) {
+  const int h = finest.height;
+  const std::size_t n = static_cast<std::size_t>(finest.width) * h;
+  std::vector<std::uint8_t> out(n, 0);
+  if (finest.fineTexture.size() != n || n == 0) return out;
+  // Bands of rows, each sliding its own window: a band of fewer rows than
+  // some four windows' heights would cost more than it saves.
+  constexpr int kBandRows = 8 * kLoneEdgeReach;
+  const int bands = workers == nullptr ? 1 : std::clamp(h / kBandRows, 1, static_cast<int>(workers->Threads()));
+  const auto band = [&](int b) {
+    LoneEdgeRows(finest, static_cast<int>(static_cast<long long>(h) * b / bands),
+                 static_cast<int>(static_cast<long long>(h) * (b + 1) / bands), out);
+  };
+  if (bands == 1) {
+    band(0);
+  } else {
+    workers->Reduce<int>(
+        0, bands, 0, [&](int b, int&, std::vector<float>&) { band(b); }, [](int a, int) { return a; }, 1);
   }
   return out;
 }

@@ -4,6 +4,8 @@
 
 namespace fillfront {
 
+class RowWorkers;
+
 // The texture feature of every pixel within `r` (clipped to the level):
 // the sum over the 5 x 5 pixels around it that lie in the level of
 // |dI/dx| + |dI/dy| (central differences of the grey value, the level's
@@ -63,11 +65,12 @@ void SpreadTexture(FillLevel& level);
 // pixel of its level) spreads the hole's features from those values, and
 // adds to every hole pixel alike the mean over the known pixels of what
 // they lack of their own features: the hole as busy on the whole as its
-// surroundings, with no plume in an edge's wake.
+// surroundings, with no plume in an edge's wake.  With `workers`, bands
+// of rows at once, the same values.
 inline constexpr int kLoneEdgeReach = 15;
 inline constexpr double kLoneEdgeFrom = 0.7;
 inline constexpr double kLoneEdgeAt = 0.95;
-std::vector<std::uint8_t> TextureBesideLoneEdges(const FillLevel& finest);
+std::vector<std::uint8_t> TextureBesideLoneEdges(const FillLevel& finest, RowWorkers* workers = nullptr);
 std::vector<std::uint8_t> CarriedDown(const std::vector<std::uint8_t>& plane, const FillLevel& fine,
                                       const FillLevel& coarse);
 void SpreadTexture(FillLevel& level, const std::vector<std::uint8_t>& from);

@@ -10,6 +10,7 @@
 #include "FillLevels.h"
 #include "FillPictures.h"
 #include "fill/Pyramid.h"
+#include "fill/RowWorkers.h"
 #include "fill/TexturePlane.h"
 
 namespace fillfront {
@@ -647,6 +648,32 @@ TEST(TextureBesideLoneEdges, KeepsAGrainAndDropsALoneStepEdge) {
       if (other.hole[i]) other.colours[i] = (i % 2) != 0 ? RGB(0, 0, 0) : RGB(255, 255, 255);
     EXPECT_EQ(TextureBesideLoneEdges(other), kept) << c.name;
   }
+}
+
+// Bands of rows at once give the same values as one pass down the level.
+TEST(TextureBesideLoneEdges, BandsOfRowsGiveTheSameValues) {
+  const int w = 48, h = 400;
+  Mask hole(w, h);
+  hole.Add({10, 150, 30, 260});
+  const Bitmap picture = Painted(w, h, [](int x, int y) {
+    const auto hash = static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u) * 2654435761u;
+    // A slanted step under noise that grows down the level: from a lone
+    // edge to a grain, so that how much a pixel keeps changes gradually.
+    const int v = x + y / 16 < 36 ? 70 : 180;
+    const int amplitude = y / 60;
+    const int c = std::clamp(v + static_cast<int>((hash >> 24) % (2 * amplitude + 1)) - amplitude, 0, 255);
+    return RGB(c, c, c);
+  });
+  FillLevel level = LevelOf(picture, hole);
+  KnownTexture(level, 4.0);
+  const std::vector<std::uint8_t> one = TextureBesideLoneEdges(level);
+  RowWorkers workers(4);
+  EXPECT_EQ(TextureBesideLoneEdges(level, &workers), one);
+  // Not all kept, nor all dropped.
+  int between = 0;
+  for (std::size_t i = 0; i < one.size(); ++i)
+    if (!level.hole[i] && one[i] > 0 && one[i] < level.fineTexture[i]) ++between;
+  EXPECT_GT(between, 200) << between;
 }
 
 // A smooth region with a sharp rim along part of a large hole's border
