@@ -257,7 +257,7 @@ void PlanTexture(FillPlan& plan, const FillOptions& options, RowWorkers* workers
   if (plan.levels.empty() || options.fineTextureGain <= 0 || options.textureGain <= 0 ||
       plan.Coarsest() + plan.levelsForSources < options.fineTextureFrom)
     return;
-  KnownTexture(plan.levels.front(), options.fineTextureGain);
+  KnownTexture(plan.levels.front(), options.fineTextureGain, workers);
   std::vector<std::uint8_t> spreadFrom = TextureBesideLoneEdges(plan.levels.front(), workers);
   for (std::size_t l = 1; l < plan.levels.size(); ++l) {
     CarryTextureDown(plan.levels[l - 1], plan.levels[l]);

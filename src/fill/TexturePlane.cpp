@@ -79,7 +79,23 @@ void SetTexture(FillLevel& level, Rect r, double gain, bool knownOnly) {
   }
 }
 
-void KnownTexture(FillLevel& finest, double gain) {
+namespace {
+
+// body(y) for every row of [0, h), on `workers` when there are some: each
+// row's work stands alone, so the values are the same either way.
+template <typename Body>
+void ForRows(RowWorkers* workers, int h, Body body) {
+  if (workers == nullptr) {
+    for (int y = 0; y < h; ++y) body(y);
+    return;
+  }
+  workers->Reduce<int>(
+      0, h, 0, [&](int y, int&, std::vector<float>&) { body(y); }, [](int a, int) { return a; });
+}
+
+}  // namespace
+
+void KnownTexture(FillLevel& finest, double gain, RowWorkers* workers) {
   const int w = finest.width, h = finest.height;
   finest.fineTexture.assign(static_cast<std::size_t>(w) * h, 0);
   if (w <= 0 || h <= 0 || gain <= 0) return;
@@ -91,7 +107,7 @@ void KnownTexture(FillLevel& finest, double gain) {
   // sum over five of them too.)
   std::vector<std::uint16_t> gradient(static_cast<std::size_t>(w) * h, 0);
   std::vector<std::uint8_t> counted(static_cast<std::size_t>(w) * h, 0);
-  for (int y = 0; y < h; ++y)
+  ForRows(workers, h, [&](int y) {
     for (int x = 0; x < w; ++x) {
       const std::size_t i = finest.Index(x, y);
       int sum = 0, n = 0;
@@ -110,13 +126,14 @@ void KnownTexture(FillLevel& finest, double gain) {
       gradient[i] = static_cast<std::uint16_t>(sum);
       counted[i] = static_cast<std::uint8_t>(n);
     }
+  });
   // Window sums, columns first then rows, of the differences and of their
   // count; the feature is the mean scaled as SetTexture's (two differences
   // a pixel, 25 pixels a window).
   const std::size_t n = static_cast<std::size_t>(w) * h;
   std::vector<std::uint16_t> across(n);
   std::vector<std::uint8_t> acrossCount(n);
-  for (int y = 0; y < h; ++y)
+  ForRows(workers, h, [&](int y) {
     for (int x = 0; x < w; ++x) {
       int sum = 0, count = 0;
       for (int wx = std::max(x - kReach, 0); wx <= std::min(x + kReach, w - 1); ++wx) {
@@ -126,8 +143,9 @@ void KnownTexture(FillLevel& finest, double gain) {
       across[finest.Index(x, y)] = static_cast<std::uint16_t>(sum);
       acrossCount[finest.Index(x, y)] = static_cast<std::uint8_t>(count);
     }
+  });
   const double scale = gain / (16.0 * 25.0) * 50.0;
-  for (int y = 0; y < h; ++y)
+  ForRows(workers, h, [&](int y) {
     for (int x = 0; x < w; ++x) {
       const std::size_t i = finest.Index(x, y);
       if (finest.hole[i]) continue;
@@ -139,6 +157,7 @@ void KnownTexture(FillLevel& finest, double gain) {
       const int feature = count == 0 ? 0 : std::min(255, static_cast<int>(sum * scale / count + 0.5));
       finest.fineTexture[i] = static_cast<std::uint8_t>(feature);
     }
+  });
 }
 
 std::vector<std::uint8_t> KnownBusyness(const FillLevel& level, const std::vector<std::uint8_t>& hole) {

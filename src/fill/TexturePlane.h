@@ -32,7 +32,8 @@ inline int EightGrey(TColor c) { return 2 * RedOf(c) + 5 * GreenOf(c) + BlueOf(c
 //   SetTexture would give it, but from known pixels only (a difference is
 //   taken where both of its pixels are known, the window's mean over the
 //   differences it holds), without reading the hole at all; 0 to the
-//   hole's pixels, and 0 to all with gain 0;
+//   hole's pixels, and 0 to all with gain 0 (with `workers`, rows at
+//   once, the same values);
 // - CarryTextureDown gives each known pixel of the next coarser level the
 //   mean of the fine features of the 2 x 2 pixels it covers;
 // - SpreadTexture gives each hole pixel of a level a fine feature spread
@@ -40,7 +41,7 @@ inline int EightGrey(TColor c) { return 2 * RedOf(c) + 5 * GreenOf(c) + BlueOf(c
 //   of means of the known features, pulled back up bilinearly): what the
 //   hole's surroundings say about how busy it is, before any source is
 //   chosen.  Nothing changes where the level has no known pixel.
-void KnownTexture(FillLevel& finest, double gain);
+void KnownTexture(FillLevel& finest, double gain, RowWorkers* workers = nullptr);
 void CarryTextureDown(const FillLevel& fine, FillLevel& coarse);
 void SpreadTexture(FillLevel& level);
 

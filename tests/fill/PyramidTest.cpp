@@ -650,8 +650,9 @@ TEST(TextureBesideLoneEdges, KeepsAGrainAndDropsALoneStepEdge) {
   }
 }
 
-// Bands of rows at once give the same values as one pass down the level.
-TEST(TextureBesideLoneEdges, BandsOfRowsGiveTheSameValues) {
+// On workers (rows, or bands of rows, at once) the fine texture and what
+// the spread keeps of it are as from one pass down the level.
+TEST(FineTextureOnWorkers, GivesTheSameValues) {
   const int w = 48, h = 400;
   Mask hole(w, h);
   hole.Add({10, 150, 30, 260});
@@ -665,9 +666,12 @@ TEST(TextureBesideLoneEdges, BandsOfRowsGiveTheSameValues) {
     return RGB(c, c, c);
   });
   FillLevel level = LevelOf(picture, hole);
-  KnownTexture(level, 4.0);
-  const std::vector<std::uint8_t> one = TextureBesideLoneEdges(level);
   RowWorkers workers(4);
+  FillLevel onWorkers = level;
+  KnownTexture(level, 4.0);
+  KnownTexture(onWorkers, 4.0, &workers);
+  ASSERT_EQ(onWorkers.fineTexture, level.fineTexture);
+  const std::vector<std::uint8_t> one = TextureBesideLoneEdges(level);
   EXPECT_EQ(TextureBesideLoneEdges(level, &workers), one);
   // Not all kept, nor all dropped.
   int between = 0;
