@@ -81,16 +81,17 @@ void SetTexture(FillLevel& level, Rect r, double gain, bool knownOnly) {
 
 namespace {
 
-// body(y) for every row of [0, h), on `workers` when there are some: each
-// row's work stands alone, so the values are the same either way.
+// body(y) for every row of [0, h), on `workers` when there are some, a
+// block of at least minRows rows each (RowWorkers' own least by default):
+// each row's work stands alone, so the values are the same either way.
 template <typename Body>
-void ForRows(RowWorkers* workers, int h, Body body) {
+void ForRows(RowWorkers* workers, int h, Body body, int minRows = 8) {
   if (workers == nullptr) {
     for (int y = 0; y < h; ++y) body(y);
     return;
   }
   workers->Reduce<int>(
-      0, h, 0, [&](int y, int&, std::vector<float>&) { body(y); }, [](int a, int) { return a; });
+      0, h, 0, [&](int y, int&, std::vector<float>&) { body(y); }, [](int a, int) { return a; }, minRows);
 }
 
 }  // namespace
@@ -340,12 +341,7 @@ std::vector<std::uint8_t> TextureBesideLoneEdges(const FillLevel& finest, RowWor
     LoneEdgeRows(finest, static_cast<int>(static_cast<long long>(h) * b / bands),
                  static_cast<int>(static_cast<long long>(h) * (b + 1) / bands), out);
   };
-  if (bands == 1) {
-    band(0);
-  } else {
-    workers->Reduce<int>(
-        0, bands, 0, [&](int b, int&, std::vector<float>&) { band(b); }, [](int a, int) { return a; }, 1);
-  }
+  ForRows(workers, bands, band, 1);
   return out;
 }
 
@@ -371,23 +367,18 @@ void SpreadTexture(FillLevel& level, const std::vector<std::uint8_t>& from) {
   if (level.fineTexture.size() != n) level.fineTexture.assign(n, 0);
   base.sum.assign(n, 0);
   base.weight.assign(n, 0);
-  bool anyKnown = false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (!level.hole[i]) {
-      base.sum[i] = values.size() == n ? values[i] : 0;
-      base.weight[i] = 1;
-      anyKnown = true;
-    }
-  if (!anyKnown) return;
   // What `from` leaves out of the known features, on the mean, is given
   // back to every hole pixel alike.
   double evenly = 0;
   long long known = 0;
   for (std::size_t i = 0; i < n; ++i)
     if (!level.hole[i]) {
+      base.sum[i] = values.size() == n ? values[i] : 0;
+      base.weight[i] = 1;
       evenly += static_cast<double>(level.fineTexture[i]) - base.sum[i];
       ++known;
     }
+  if (known == 0) return;
   evenly = std::max(0.0, evenly / static_cast<double>(known));
   // Push: sums of 2 x 2 blocks until a level is one pixel.
   while (planes.back().w > 1 || planes.back().h > 1) {

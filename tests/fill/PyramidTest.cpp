@@ -500,9 +500,7 @@ TEST(KnownBusyness, IsAGrainsTypicalGradientAndNoLoneEdges) {
         ASSERT_EQ(busy[i], 0) << c.name;
       }
     // What lies under the hole changes nothing.
-    FillLevel other = level;
-    for (std::size_t i = 0; i < other.hole.size(); ++i)
-      if (other.hole[i]) other.colours[i] = (i % 2) != 0 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    const FillLevel other = LevelOf(WithNoiseInHole(Painted(w, h, c.colour), hole, 3), hole);
     EXPECT_EQ(KnownBusyness(other, hole.bits), busy) << c.name;
   }
   // The noise's busyness follows its strength.
@@ -643,9 +641,8 @@ TEST(TextureBesideLoneEdges, KeepsAGrainAndDropsALoneStepEdge) {
       if (level.hole[i]) {
         ASSERT_EQ(kept[i], 0) << c.name;
       }
-    FillLevel other = level;
-    for (std::size_t i = 0; i < other.hole.size(); ++i)
-      if (other.hole[i]) other.colours[i] = (i % 2) != 0 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    FillLevel other = LevelOf(WithNoiseInHole(Painted(w, h, c.colour), hole, 3), hole);
+    other.fineTexture = level.fineTexture;
     EXPECT_EQ(TextureBesideLoneEdges(other), kept) << c.name;
   }
 }
