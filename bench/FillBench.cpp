@@ -93,6 +93,7 @@ void PrintHelp() {
       "  --floor F           floor added to the data term in the priority\n"
       "  --blend N           source patches averaged into the hole\n"
       "  --start-texture F   weight of how busy the picture is in that search (0: none)\n"
+      "  --start-streak F    weight of the streaks' direction in that search (0: none)\n"
       "  --threads N         the coarsest level's search threads (0: one per core)\n"
       "  --coarsest-side N   the hole's larger side at the coarsest level, at most\n"
       "  --finest-side N     a larger hole gets at least one coarser level\n"
@@ -187,6 +188,7 @@ BenchOptions ParseOptions(int argc, char** argv) {
     else if (a == "--fine-texture") o.fill.fineTextureGain = std::stod(next());
     else if (a == "--fine-from") o.fill.fineTextureFrom = std::stoi(next());
     else if (a == "--start-texture") o.fill.startTextureGain = std::stod(next());
+    else if (a == "--start-streak") o.fill.startStreakGain = std::stod(next());
     else if (a == "--lattice") o.fill.latticeStart = std::stoi(next()) != 0;
     else if (a == "--lattice-levels") o.fill.latticeEveryLevel = std::stoi(next()) != 0;
     else if (a == "--meld") o.fill.meldScreen = std::stod(next());

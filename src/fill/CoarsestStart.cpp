@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "StreakField.h"
 #include "TexturePlane.h"
 #include "grid/Grid.h"
 
@@ -67,6 +68,12 @@ std::optional<OffsetField> StartCoarsest(FillLevel& top, const std::vector<std::
     busy = KnownBusyness(top, hole);
     guide.texture = busy.data();
     guide.textureWeight = options.startTextureGain;
+  }
+  std::vector<float> streaks;
+  if (options.startStreakGain > 0) {
+    streaks = StreakField(top);
+    guide.streaks = streaks.data();
+    guide.streakWeight = options.startStreakGain;
   }
   if (!lead.order.empty()) {
     guide.lead = lead.order.data();

@@ -202,6 +202,8 @@ class Filler {
         options_(options),
         lead_(guide.lead),
         leadLine_(guide.leadLine),
+        streaks_(guide.streakWeight > 0 ? guide.streaks : nullptr),
+        streakWeight_(static_cast<float>(guide.streakWeight)),
         workers_(options.threads) {
     const std::size_t n = static_cast<std::size_t>(w) * h;
     known_.resize(n);
@@ -247,6 +249,21 @@ class Filler {
   // The search over the valid centres within `radius` of the target (the
   // square doubled until it holds one), those of `along` alone unless 0.
   Best SearchWithin(int px, int py, int radius, std::uint8_t along);
+  // The distance of the candidate centred at (cx, cy), infinity once past
+  // `bound`.
+  float CandidateDistance(int cx, int cy, float bound) const;
+  // What a source at offset (ox, oy) from the target costs for lying off
+  // the line through it along its streak (ax, ay): the weight times the
+  // square of its distance from the line times the square root of the
+  // streak's sureness, that product at most a patch's radius.
+  float StreakCost(int ox, int oy, float ax, float ay) const {
+    const float across = std::min(std::fabs(static_cast<float>(ox) * ay - static_cast<float>(oy) * ax),
+                                  static_cast<float>(kR));
+    return streakWeight_ * across * across;
+  }
+  // Adds to `best` the valid centres along the streak through the target,
+  // outside the window [x0, x1] x [y0, y1] that the search covered.
+  void AlongStreak(int px, int py, float ax, float ay, int x0, int y0, int x1, int y1, Best& best);
   int Copy(int px, int py, const Best& sources, float confidence, std::int32_t step,
            std::vector<std::int32_t>& filledAt);
   void SetColour(std::size_t i, TColor c);
@@ -261,6 +278,8 @@ class Filler {
   // ExemplarGuide's lead and leadLine.
   const float* lead_ = nullptr;
   const std::uint8_t* leadLine_ = nullptr;
+  const float* streaks_ = nullptr;
+  float streakWeight_ = 0;
   RowWorkers workers_;
 
   std::vector<std::uint8_t> known_;
@@ -466,6 +485,8 @@ Best Filler::SearchWithin(int px, int py, int radius, std::uint8_t along) {
   }
 
   ConvertRows(y0 - kR, y1 + kR);
+  const float ax = streaks_ != nullptr ? streaks_[2 * Index(px, py)] : 0.0f;
+  const float ay = streaks_ != nullptr ? streaks_[2 * Index(px, py) + 1] : 0.0f;
   Best none;
   none.limit = std::clamp(options_.blend, 1, Best::kMax);
   // Rows from the target's outwards: the closest patches are often the
@@ -475,7 +496,7 @@ Best Filler::SearchWithin(int px, int py, int radius, std::uint8_t along) {
     if (py - d >= y0 && py - d <= y1) rowOrder_.push_back(py - d);
     if (d > 0 && py + d >= y0 && py + d <= y1) rowOrder_.push_back(py + d);
   }
-  return workers_.Reduce<Best>(
+  Best found = workers_.Reduce<Best>(
       0, static_cast<int>(rowOrder_.size()), none,
       [&](int row, Best& best, std::vector<float>& distances) {
         const int y = rowOrder_[static_cast<std::size_t>(row)];
@@ -495,11 +516,60 @@ Best Filler::SearchWithin(int px, int py, int radius, std::uint8_t along) {
                      static_cast<int>(target_.size()), G_.get(), guideTarget_.data(),
                      static_cast<int>(guideTarget_.size()), first, y, count, bound,
                      distances.data());
+        if (ax != 0 || ay != 0)
+          for (int i = 0; i < count; ++i) distances[i] += StreakCost(first + i - px, y - py, ax, ay);
         for (int i = 0; i < count; ++i)
           if (takes(first + i) && best.Takes({distances[i], first + i, y}))
             best.Insert({distances[i], first + i, y});
       },
       Best::Merge);
+  if (along == 0 && ax * ax + ay * ay >= kStreakLineSure) AlongStreak(px, py, ax, ay, x0, y0, x1, y1, found);
+  return found;
+}
+
+float Filler::CandidateDistance(int cx, int cy, float bound) const {
+  float sum = 0;
+  for (const TargetPixel& t : target_) {
+    const std::size_t i = Index(cx + t.dx, cy + t.dy);
+    const float dl = L_[i] - t.l, da = A_[i] - t.a, db = B_[i] - t.b;
+    sum += dl * dl + da * da + db * db;
+    if (T_) {
+      const float dt = T_[i] - t.t;
+      sum += dt * dt;
+    }
+    if (sum > bound) return std::numeric_limits<float>::infinity();
+  }
+  for (const GuidePixel& g : guideTarget_) {
+    const float d = G_[Index(cx + g.dx, cy + g.dy)] - g.g;
+    sum += d * d;
+  }
+  return sum;
+}
+
+void Filler::AlongStreak(int px, int py, float ax, float ay, int x0, int y0, int x1, int y1, Best& best) {
+  const double length = std::sqrt(static_cast<double>(ax) * ax + static_cast<double>(ay) * ay);
+  const double dx = ax / length, dy = ay / length;
+  for (int sign = -1; sign <= 1; sign += 2)
+    for (int t = 1;; ++t) {
+      const double fx = px + sign * t * dx, fy = py + sign * t * dy;
+      if (fx < kR - 1 || fy < kR - 1 || fx > w_ - kR || fy > h_ - kR) break;
+      // The line and a pixel to each side of it.
+      for (int side = -1; side <= 1; ++side) {
+        const int cx = static_cast<int>(std::lround(fx - side * dy));
+        const int cy = static_cast<int>(std::lround(fy + side * dx));
+        if (cx < kR || cy < kR || cx >= w_ - kR || cy >= h_ - kR) continue;
+        if (cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1) continue;  // the window's
+        if (!validCentre_[Index(cx, cy)]) continue;
+        bool seen = false;
+        for (int k = 0; k < best.n && !seen; ++k) seen = best.c[k].x == cx && best.c[k].y == cy;
+        if (seen) continue;
+        ConvertRows(cy - kR, cy + kR);
+        const float bound =
+            best.n < best.limit ? std::numeric_limits<float>::infinity() : best.c[best.n - 1].distance;
+        const Candidate c{CandidateDistance(cx, cy, bound) + StreakCost(cx - px, cy - py, ax, ay), cx, cy};
+        if (best.Takes(c)) best.Insert(c);
+      }
+    }
 }
 
 int Filler::Copy(int px, int py, const Best& sources, float confidence, std::int32_t step,

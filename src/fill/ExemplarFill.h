@@ -78,6 +78,11 @@ struct FillOptions {
   // The weight of how busy the picture is (TexturePlane.h's KnownBusyness)
   // in the same search (ExemplarGuide's texture); 0: left out.
   double startTextureGain = 1.0;
+  // The weight of the streaks (StreakField.h) in the same search
+  // (ExemplarGuide's streaks): a source that lies off the line through
+  // the target along the picture's streaks costs this much per pixel
+  // squared that it lies off, up to a patch's radius; 0: left out.
+  double startStreakGain = 10.0;
 
   // The coarse-to-fine fill of the whole picture (PictureFill.h).
   // The hole's larger side at the coarsest level, in that level's pixels,
@@ -261,6 +266,22 @@ FillOutcome ExemplarFill(Bitmap& result, const std::vector<std::uint8_t>& hole, 
 // pixel takes the mean of its sources' values.  So a target in a grain
 // takes a patch of the grain, not a blurred one that lies nearer by
 // colour.
+//
+// `streaks` (two floats per pixel of the area; none when null or
+// `streakWeight` is 0) says which way the picture's streaks run at each
+// pixel and how surely (StreakField.h: a direction whose squared length
+// is the sureness).  Each candidate's distance adds `streakWeight` times
+// the square of how far its centre lies off the line through the target
+// along the target's streak, times its sureness, counted up to a patch's
+// radius: so among sources alike by colour the start takes the one that
+// carries the streaks on, where a petal's soft veins, a stem out of
+// focus or a grain otherwise came out marbled, the patches' streaks
+// meeting out of step.  Where the streak is sure (a sureness of
+// kStreakLineSure or more) the search also takes the centres on that
+// line, and a pixel to each side, beyond its window, out to the area's
+// border: a stroke along an edge longer than the window reaches finds the
+// edge's own patches beyond it.
+inline constexpr float kStreakLineSure = 0.25f;
 struct ExemplarGuide {
   const std::uint8_t* plane = nullptr;
   double weight = 0;
@@ -268,6 +289,8 @@ struct ExemplarGuide {
   double textureWeight = 0;
   const float* lead = nullptr;
   const std::uint8_t* leadLine = nullptr;
+  const float* streaks = nullptr;  // (ax, ay) per pixel
+  double streakWeight = 0;
 };
 FillOutcome ExemplarFill(Bitmap& result, const std::vector<std::uint8_t>& hole, int width,
                          int height, Grid& grid, int W, int H, FillRecord& record,

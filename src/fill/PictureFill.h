@@ -49,7 +49,11 @@ namespace fillfront {
 //    search weighing the level's guide plane at each target patch's
 //    hole pixels too (ExemplarGuide, FillOptions::startGuideGain), and
 //    how busy the picture is at its known pixels (TexturePlane.h's
-//    KnownBusyness, FillOptions::startTextureGain).  A patch
+//    KnownBusyness, FillOptions::startTextureGain), and which way the
+//    picture's streaks run (StreakField.h, FillOptions::startStreakGain):
+//    of sources alike by colour it takes the one along the streak
+//    through the target, out to the level's border where the streak is
+//    sure.  A patch
 //    search (PatchSearch.h) then finds each of its hole patches' nearest
 //    source in the filled level, starting from the offsets the exemplar
 //    fill copied from; with refineCoarsest, rounds of search and vote
