@@ -550,7 +550,7 @@ void Filler::AlongStreak(int px, int py, float ax, float ay, int x0, int y0, int
   const double length = std::sqrt(static_cast<double>(ax) * ax + static_cast<double>(ay) * ay);
   const double dx = ax / length, dy = ay / length;
   for (int sign = -1; sign <= 1; sign += 2)
-    for (int t = 1;; ++t) {
+    for (int t = 1, taken = 0; taken < kStreakLineCentres; ++t) {
       const double fx = px + sign * t * dx, fy = py + sign * t * dy;
       if (fx < kR - 1 || fy < kR - 1 || fx > w_ - kR || fy > h_ - kR) break;
       // The line and a pixel to each side of it.
@@ -563,6 +563,7 @@ void Filler::AlongStreak(int px, int py, float ax, float ay, int x0, int y0, int
         bool seen = false;
         for (int k = 0; k < best.n && !seen; ++k) seen = best.c[k].x == cx && best.c[k].y == cy;
         if (seen) continue;
+        ++taken;
         ConvertRows(cy - kR, cy + kR);
         const float bound =
             best.n < best.limit ? std::numeric_limits<float>::infinity() : best.c[best.n - 1].distance;

@@ -278,10 +278,12 @@ FillOutcome ExemplarFill(Bitmap& result, const std::vector<std::uint8_t>& hole, 
 // focus or a grain otherwise came out marbled, the patches' streaks
 // meeting out of step.  Where the streak is sure (a sureness of
 // kStreakLineSure or more) the search also takes the centres on that
-// line, and a pixel to each side, beyond its window, out to the area's
-// border: a stroke along an edge longer than the window reaches finds the
-// edge's own patches beyond it.
+// line, and a pixel to each side, beyond its window (the nearest
+// kStreakLineCentres each way, up to the area's border): a stroke along an
+// edge longer than the window reaches finds the edge's own patches beyond
+// it.
 inline constexpr float kStreakLineSure = 0.25f;
+inline constexpr int kStreakLineCentres = 24;
 struct ExemplarGuide {
   const std::uint8_t* plane = nullptr;
   double weight = 0;
