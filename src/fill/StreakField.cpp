@@ -12,10 +12,12 @@ namespace {
 
 // Sums of the tensor's three components and of the gradients counted.
 using Tensor = std::array<double, 4>;
+// The tensor's three components.
+using Components = std::array<double, 3>;
 
 struct Plane {
   int w = 0, h = 0;
-  std::vector<Tensor> sum;
+  std::vector<Components> sum;
   std::vector<double> weight;
 };
 
@@ -28,42 +30,45 @@ std::vector<float> StreakField(const FillLevel& level) {
   if (n == 0) return out;
   auto known = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && !level.hole[level.Index(x, y)]; };
   auto grey = [&](int x, int y) { return EightGrey(level.colours[level.Index(x, y)]) / 8.0; };
-  // Each known pixel's gradient products, where both of its differences
-  // are between known pixels.
-  std::vector<Tensor> own(n, Tensor{});
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      if (!known(x, y) || !known(x - 1, y) || !known(x + 1, y) || !known(x, y - 1) || !known(x, y + 1)) continue;
-      const double gx = (grey(x + 1, y) - grey(x - 1, y)) / 2;
-      const double gy = (grey(x, y + 1) - grey(x, y - 1)) / 2;
-      const double length2 = gx * gx + gy * gy;
-      if (length2 < kStreakFloor) continue;
-      own[level.Index(x, y)] = {gx * gx / length2, gx * gy / length2, gy * gy / length2, 1};
-    }
-  // Summed over a square around each known pixel: columns, then rows.
-  std::vector<Tensor> columns(n, Tensor{});
-  for (int x = 0; x < w; ++x) {
-    Tensor run{};
-    for (int y = 0; y < h + kStreakReach; ++y) {
-      if (y < h)
-        for (int k = 0; k < 4; ++k) run[k] += own[level.Index(x, y)][k];
-      if (y - 2 * kStreakReach - 1 >= 0)
-        for (int k = 0; k < 4; ++k) run[k] -= own[level.Index(x, y - 2 * kStreakReach - 1)][k];
-      if (y - kStreakReach >= 0) columns[level.Index(x, y - kStreakReach)] = run;
-    }
-  }
+  // A known pixel's gradient products, where both of its differences are
+  // between known pixels; none elsewhere.
+  const auto own = [&](int x, int y) -> Tensor {
+    if (!known(x, y) || !known(x - 1, y) || !known(x + 1, y) || !known(x, y - 1) || !known(x, y + 1)) return {};
+    const double gx = (grey(x + 1, y) - grey(x - 1, y)) / 2;
+    const double gy = (grey(x, y + 1) - grey(x, y - 1)) / 2;
+    const double length2 = gx * gx + gy * gy;
+    if (length2 < kStreakFloor) return {};
+    return {gx * gx / length2, gx * gy / length2, gy * gy / length2, 1};
+  };
+  // Summed over a square around each known pixel: down the columns (a
+  // row of running sums, a row in and a row out at each step), then
+  // along each row of them.
   Plane base;
   base.w = w;
   base.h = h;
-  base.sum.assign(n, Tensor{});
+  base.sum.assign(n, Components{});
   base.weight.assign(n, 0);
-  for (int y = 0; y < h; ++y) {
+  std::vector<Tensor> columns(static_cast<std::size_t>(w), Tensor{});
+  for (int row = 0; row < h + kStreakReach; ++row) {
+    for (int x = 0; x < w; ++x) {
+      Tensor& column = columns[static_cast<std::size_t>(x)];
+      if (row < h) {
+        const Tensor in = own(x, row);
+        for (int k = 0; k < 4; ++k) column[k] += in[k];
+      }
+      if (row - 2 * kStreakReach - 1 >= 0) {
+        const Tensor gone = own(x, row - 2 * kStreakReach - 1);
+        for (int k = 0; k < 4; ++k) column[k] -= gone[k];
+      }
+    }
+    const int y = row - kStreakReach;
+    if (y < 0) continue;
     Tensor run{};
     for (int x = 0; x < w + kStreakReach; ++x) {
       if (x < w)
-        for (int k = 0; k < 4; ++k) run[k] += columns[level.Index(x, y)][k];
+        for (int k = 0; k < 4; ++k) run[k] += columns[static_cast<std::size_t>(x)][k];
       if (x - 2 * kStreakReach - 1 >= 0)
-        for (int k = 0; k < 4; ++k) run[k] -= columns[level.Index(x - 2 * kStreakReach - 1, y)][k];
+        for (int k = 0; k < 4; ++k) run[k] -= columns[static_cast<std::size_t>(x - 2 * kStreakReach - 1)][k];
       const int at = x - kStreakReach;
       if (at >= 0 && known(at, y) && run[3] > 0) {
         const std::size_t i = level.Index(at, y);
@@ -81,7 +86,7 @@ std::vector<float> StreakField(const FillLevel& level) {
     Plane coarse;
     coarse.w = (fine.w + 1) / 2;
     coarse.h = (fine.h + 1) / 2;
-    coarse.sum.assign(static_cast<std::size_t>(coarse.w) * coarse.h, Tensor{});
+    coarse.sum.assign(static_cast<std::size_t>(coarse.w) * coarse.h, Components{});
     coarse.weight.assign(coarse.sum.size(), 0);
     for (int y = 0; y < fine.h; ++y)
       for (int x = 0; x < fine.w; ++x) {
