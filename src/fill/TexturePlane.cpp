@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "PushPull.h"
 #include "RowWorkers.h"
 
 namespace fillfront {
@@ -348,78 +349,30 @@ std::vector<std::uint8_t> TextureBesideLoneEdges(const FillLevel& finest, RowWor
 void SpreadTexture(FillLevel& level) { SpreadTexture(level, level.fineTexture); }
 
 void SpreadTexture(FillLevel& level, const std::vector<std::uint8_t>& from) {
-  struct Plane {
-    int w = 0, h = 0;
-    std::vector<double> sum, weight;
-    double Value(int x, int y) const {
-      const std::size_t i = static_cast<std::size_t>(y) * w + x;
-      return weight[i] > 0 ? sum[i] / weight[i] : 0;
-    }
-  };
-  // (Each level is pushed onto the list: hold no reference across that.)
-  std::vector<Plane> planes(1);
-  Plane& base = planes.front();
-  base.w = level.width;
-  base.h = level.height;
-  const std::size_t n = static_cast<std::size_t>(base.w) * base.h;
+  const std::size_t n = static_cast<std::size_t>(level.width) * level.height;
   // (A copy: `from` may be the level's own features, which change below.)
   const std::vector<std::uint8_t> values = from.size() == n ? from : level.fineTexture;
   if (level.fineTexture.size() != n) level.fineTexture.assign(n, 0);
-  base.sum.assign(n, 0);
-  base.weight.assign(n, 0);
+  std::vector<std::array<double, 1>> sum(n, {0.0});
+  std::vector<double> weight(n, 0);
   // What `from` leaves out of the known features, on the mean, is given
   // back to every hole pixel alike.
   double evenly = 0;
   long long known = 0;
   for (std::size_t i = 0; i < n; ++i)
     if (!level.hole[i]) {
-      base.sum[i] = values.size() == n ? values[i] : 0;
-      base.weight[i] = 1;
-      evenly += static_cast<double>(level.fineTexture[i]) - base.sum[i];
+      sum[i][0] = values.size() == n ? values[i] : 0;
+      weight[i] = 1;
+      evenly += static_cast<double>(level.fineTexture[i]) - sum[i][0];
       ++known;
     }
   if (known == 0) return;
   evenly = std::max(0.0, evenly / static_cast<double>(known));
-  // Push: sums of 2 x 2 blocks until a level is one pixel.
-  while (planes.back().w > 1 || planes.back().h > 1) {
-    const Plane& fine = planes.back();
-    Plane coarse;
-    coarse.w = (fine.w + 1) / 2;
-    coarse.h = (fine.h + 1) / 2;
-    coarse.sum.assign(static_cast<std::size_t>(coarse.w) * coarse.h, 0);
-    coarse.weight.assign(coarse.sum.size(), 0);
-    for (int y = 0; y < fine.h; ++y)
-      for (int x = 0; x < fine.w; ++x) {
-        const std::size_t at = static_cast<std::size_t>(y) * fine.w + x;
-        const std::size_t to = static_cast<std::size_t>(y / 2) * coarse.w + x / 2;
-        coarse.sum[to] += fine.sum[at];
-        coarse.weight[to] += fine.weight[at];
-      }
-    planes.push_back(std::move(coarse));
-  }
-  // Pull: a pixel that holds no known feature takes its coarser level's
-  // value there, bilinearly between the coarser pixels' centres.
-  for (std::size_t l = planes.size() - 1; l-- > 0;) {
-    Plane& fine = planes[l];
-    const Plane& coarse = planes[l + 1];
-    for (int y = 0; y < fine.h; ++y)
-      for (int x = 0; x < fine.w; ++x) {
-        const std::size_t i = static_cast<std::size_t>(y) * fine.w + x;
-        if (fine.weight[i] > 0) continue;
-        const double cx = std::clamp((x - 0.5) / 2, 0.0, coarse.w - 1.0);
-        const double cy = std::clamp((y - 0.5) / 2, 0.0, coarse.h - 1.0);
-        const int x0 = static_cast<int>(cx), y0 = static_cast<int>(cy);
-        const int x1 = std::min(x0 + 1, coarse.w - 1), y1 = std::min(y0 + 1, coarse.h - 1);
-        const double fx = cx - x0, fy = cy - y0;
-        const double top = coarse.Value(x0, y0) * (1 - fx) + coarse.Value(x1, y0) * fx;
-        const double bottom = coarse.Value(x0, y1) * (1 - fx) + coarse.Value(x1, y1) * fx;
-        fine.sum[i] = top * (1 - fy) + bottom * fy;
-        fine.weight[i] = 1;
-      }
-  }
+  // Every hole pixel takes the known features around it, spread smoothly.
+  PushPull(level.width, level.height, sum, weight);
   for (std::size_t i = 0; i < n; ++i)
     if (level.hole[i])
-      level.fineTexture[i] = static_cast<std::uint8_t>(std::clamp(planes.front().sum[i] + evenly + 0.5, 0.0, 255.0));
+      level.fineTexture[i] = static_cast<std::uint8_t>(std::clamp(sum[i][0] + evenly + 0.5, 0.0, 255.0));
 }
 
 }  // namespace fillfront
