@@ -13,6 +13,12 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kAngleBins = 360;
 // A line's votes lie within this many angle bins of its peak.
 constexpr int kNearBins = 8;
+// Lines of one direction this many of the level's pixels apart or less,
+// one after the other, lie on one edge: a blurred edge votes for several.
+constexpr double kSameEdgeGap = 5;
+// Three edges are evenly spaced where their two gaps differ by at most
+// this share of the smaller.
+constexpr double kEvenSpacing = 0.1;
 // Two stubs are joined where each turns from the chord between their ends
 // by at most kArcTurn degrees, the same way (an edge that bends faster at
 // one end, as a petal does towards its tip), or the other way by at most
@@ -575,13 +581,48 @@ std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOption
   // Many lines of one direction, brighter on the same side, are a
   // pattern's edges (stripes, bricks' courses): the repeat offsets keep
   // those in step, and a guide on some of them would tip the rest out of
-  // it.
+  // it.  But a soft edge is found as several lines a pixel or two apart,
+  // so the lines are also counted by the edges they lie on (a run of them
+  // each within kSameEdgeGap of the next is one edge, at the run's mean):
+  // many lines on fewer edges than that are a pattern's only where the
+  // edges are fewer than three or three of them are evenly spaced (a
+  // fence's pickets).  A rail's or planks' few edges, unevenly apart, are
+  // kept.
   std::vector<GuideLine> kept;
   for (const GuideLine& line : lines) {
-    int alike = 0;
+    std::vector<double> across;
     for (const GuideLine& other : lines)
-      alike += line.dx * other.dx + line.dy * other.dy >= std::cos(3 * kPi / 180) ? 1 : 0;
-    if (alike < options.patternLines) kept.push_back(line);
+      if (line.dx * other.dx + line.dy * other.dy >= std::cos(3 * kPi / 180))
+        across.push_back(-line.dy * other.px + line.dx * other.py);
+    std::sort(across.begin(), across.end());
+    std::vector<double> edges;
+    for (std::size_t k = 0, first = 0; k < across.size(); ++k)
+      if (k + 1 == across.size() || across[k + 1] - across[k] > kSameEdgeGap) {
+        double sum = 0;
+        for (std::size_t j = first; j <= k; ++j) sum += across[j];
+        edges.push_back(sum / static_cast<double>(k + 1 - first));
+        first = k + 1;
+      }
+    bool even = edges.size() < 3;
+    for (std::size_t i = 0; i < edges.size() && !even; ++i)
+      for (std::size_t j = i + 1; j < edges.size() && !even; ++j)
+        for (std::size_t k = j + 1; k < edges.size() && !even; ++k) {
+          const double near = edges[j] - edges[i], far = edges[k] - edges[j];
+          even = std::fabs(far - near) <= kEvenSpacing * std::min(near, far);
+        }
+    const int many = options.patternLines;
+    const bool pattern = static_cast<int>(across.size()) >= many &&
+                         (static_cast<int>(edges.size()) >= many || even);
+    if (pattern) continue;
+    // Of a soft edge's lines, where its direction has as many as a
+    // pattern's, the strongest (found first) alone.
+    bool weaker = false;
+    if (static_cast<int>(across.size()) >= many)
+      for (const GuideLine& other : kept)
+        weaker = weaker || (line.dx * other.dx + line.dy * other.dy >= std::cos(3 * kPi / 180) &&
+                            std::fabs(-line.dy * (other.px - line.px) + line.dx * (other.py - line.py)) <=
+                                kSameEdgeGap);
+    if (!weaker) kept.push_back(line);
   }
   if (options.arcs) {
     // A stub beside a line kept, along it, is what is left of that line's

@@ -29,7 +29,10 @@ namespace fillfront {
 //    that is brighter), they are taken for a pattern's edges and dropped:
 //    the repeat offsets keep a pattern in step, and a guide on some of its
 //    edges would tip the others out of it.  (A road's parallel markings
-//    are dropped too.)
+//    are dropped too.)  A soft edge is found as several lines a pixel or
+//    two apart, so the lines are counted by the edges they lie on as well:
+//    fewer than patternLines edges, three or more of them and no three
+//    evenly spaced, are a rail's or planks' edges, and kept.
 // 4. With `arcs`, the lines of step 2 whose pixels lie on one side of the
 //    hole only, and run into it within kGuideBand pixels, are stubs: a
 //    parabola fitted to their pixels gives where the edge meets the hole,

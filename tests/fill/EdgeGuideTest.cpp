@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <cstdint>
@@ -117,6 +118,56 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false}),
     [](const auto& tp) { return std::string(tp.param.name); });
+
+// Soft edges of one direction across the hole, each blurred over 12
+// pixels and so found as several lines a pixel or two apart: many lines of
+// one direction, on a few edges.  Unevenly spaced they are a rail's or
+// planks' edges, each guided by one line (its strongest); evenly spaced, a
+// pattern's, left to the repeat offsets as any pattern's edges are.
+struct SoftEdgesCase {
+  const char* name;
+  std::vector<double> at;  // where each edge crosses, from the line y = 60 + 0.3 x
+  bool pattern;
+};
+
+void PrintTo(const SoftEdgesCase& c, std::ostream* os) { *os << c.name; }
+
+class SoftEdges : public ::testing::TestWithParam<SoftEdgesCase> {};
+
+TEST_P(SoftEdges, AreAPatternOnlyWhereEvenlySpaced) {
+  const SoftEdgesCase& c = GetParam();
+  const Bitmap picture = Painted(200, 160, [&](int x, int y) {
+    const double a = Across(x, y, 60, 0.3);
+    double grey = 40;
+    for (const double at : c.at) grey += 55 * std::clamp((a - at) / 12 + 0.5, 0.0, 1.0);
+    return Grain(x, y, static_cast<int>(std::lround(grey)));
+  });
+  const FillLevel level = LevelOf(picture, Disc(200, 160, 100, 90, 30));
+  GuideOptions all;
+  all.patternLines = 1000;
+  const std::size_t found = FindGuideLines(level, all).size();
+  ASSERT_GE(found, 6u);  // as many as a pattern's
+  const std::vector<GuideLine> kept = FindGuideLines(level);
+  if (c.pattern) {
+    EXPECT_LT(kept.size(), found / 2);
+    return;
+  }
+  // One line on each of the edges crossing the hole; none a pixel or two
+  // from another.
+  EXPECT_GE(kept.size(), c.at.size() - 1);
+  EXPECT_LT(kept.size(), found);
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    for (std::size_t j = i + 1; j < kept.size(); ++j) {
+      const GuideLine &a = kept[i], &b = kept[j];
+      if (a.dx * b.dx + a.dy * b.dy < std::cos(3 * kPi / 180)) continue;
+      EXPECT_GT(std::fabs(-a.dy * (b.px - a.px) + a.dx * (b.py - a.py)), 4) << i << ", " << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, SoftEdges,
+                         ::testing::Values(SoftEdgesCase{"UnevenlySpaced", {-36, -14, 0, 26}, false},
+                                           SoftEdgesCase{"EvenlySpaced", {-24, 0, 24}, true}),
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 // ------------------------------------------------------------ finding arcs
 
