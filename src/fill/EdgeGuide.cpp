@@ -20,7 +20,9 @@ constexpr int kNearBins = 8;
 // the composed stripes at full size no longer were (2.8 dB lost).
 constexpr double kSameEdgeGap = 5;
 // Three edges are evenly spaced where their two gaps differ by at most
-// this share of the smaller.
+// this share of the smaller.  Chosen on the structure set (0.05, 0.1 and
+// 0.2 tried): at 0.05 the composed fence's pickets were guided and
+// blotted its rail, at 0.2 the composed planks' joints were a pattern.
 constexpr double kEvenSpacing = 0.1;
 // Two stubs are joined where each turns from the chord between their ends
 // by at most kArcTurn degrees, the same way (an edge that bends faster at
