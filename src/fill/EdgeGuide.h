@@ -32,7 +32,8 @@ namespace fillfront {
 //    are dropped too.)  A soft edge is found as several lines a pixel or
 //    two apart, so the lines are counted by the edges they lie on as well:
 //    fewer than patternLines edges, three or more of them and no three
-//    evenly spaced, are a rail's or planks' edges, and kept.
+//    evenly spaced, are a rail's or planks' edges, and each edge keeps its
+//    strongest line.
 // 4. With `arcs`, the lines of step 2 whose pixels lie on one side of the
 //    hole only, and run into it within kGuideBand pixels, are stubs: a
 //    parabola fitted to their pixels gives where the edge meets the hole,
