@@ -593,21 +593,28 @@ std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOption
   // edges are fewer than three or three of them are evenly spaced (a
   // fence's pickets).  A rail's or planks' few edges, unevenly apart, are
   // kept.
+  // Lines within 3 degrees of each other share a direction; a point's
+  // offset across a line is measured along the line's normal.
+  const auto parallel = [](const GuideLine& a, const GuideLine& b) {
+    return a.dx * b.dx + a.dy * b.dy >= std::cos(3 * kPi / 180);
+  };
+  const auto offset = [](const GuideLine& line, double x, double y) { return -line.dy * x + line.dx * y; };
   std::vector<GuideLine> kept;
   for (const GuideLine& line : lines) {
     std::vector<double> across;
     for (const GuideLine& other : lines)
-      if (line.dx * other.dx + line.dy * other.dy >= std::cos(3 * kPi / 180))
-        across.push_back(-line.dy * other.px + line.dx * other.py);
+      if (parallel(line, other)) across.push_back(offset(line, other.px, other.py));
     std::sort(across.begin(), across.end());
     std::vector<double> edges;
-    for (std::size_t k = 0, first = 0; k < across.size(); ++k)
+    double sum = 0;
+    for (std::size_t k = 0, first = 0; k < across.size(); ++k) {
+      sum += across[k];
       if (k + 1 == across.size() || across[k + 1] - across[k] > kSameEdgeGap) {
-        double sum = 0;
-        for (std::size_t j = first; j <= k; ++j) sum += across[j];
         edges.push_back(sum / static_cast<double>(k + 1 - first));
+        sum = 0;
         first = k + 1;
       }
+    }
     bool even = edges.size() < 3;
     for (std::size_t i = 0; i < edges.size() && !even; ++i)
       for (std::size_t j = i + 1; j < edges.size() && !even; ++j)
@@ -616,17 +623,14 @@ std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOption
           even = std::fabs(far - near) <= kEvenSpacing * std::min(near, far);
         }
     const int many = options.patternLines;
-    const bool pattern = static_cast<int>(across.size()) >= many &&
-                         (static_cast<int>(edges.size()) >= many || even);
-    if (pattern) continue;
+    const bool softEdges = static_cast<int>(across.size()) >= many;
+    if (softEdges && (static_cast<int>(edges.size()) >= many || even)) continue;  // a pattern's
     // Of a soft edge's lines, where its direction has as many as a
     // pattern's, the strongest (found first) alone.
-    bool weaker = false;
-    if (static_cast<int>(across.size()) >= many)
-      for (const GuideLine& other : kept)
-        weaker = weaker || (line.dx * other.dx + line.dy * other.dy >= std::cos(3 * kPi / 180) &&
-                            std::fabs(-line.dy * (other.px - line.px) + line.dx * (other.py - line.py)) <=
-                                kSameEdgeGap);
+    const bool weaker = softEdges && std::any_of(kept.begin(), kept.end(), [&](const GuideLine& other) {
+      return parallel(line, other) &&
+             std::fabs(offset(line, other.px - line.px, other.py - line.py)) <= kSameEdgeGap;
+    });
     if (!weaker) kept.push_back(line);
   }
   if (options.arcs) {
