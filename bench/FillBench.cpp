@@ -94,6 +94,7 @@ void PrintHelp() {
       "  --blend N           source patches averaged into the hole\n"
       "  --start-texture F   weight of how busy the picture is in that search (0: none)\n"
       "  --start-streak F    weight of the streaks' direction in that search (0: none)\n"
+      "  --start-quadrants 0|1  that search's square grown once where a quadrant has no source\n"
       "  --threads N         the coarsest level's search threads (0: one per core)\n"
       "  --coarsest-side N   the hole's larger side at the coarsest level, at most\n"
       "  --finest-side N     a larger hole gets at least one coarser level\n"
@@ -189,6 +190,7 @@ BenchOptions ParseOptions(int argc, char** argv) {
     else if (a == "--fine-from") o.fill.fineTextureFrom = std::stoi(next());
     else if (a == "--start-texture") o.fill.startTextureGain = std::stod(next());
     else if (a == "--start-streak") o.fill.startStreakGain = std::stod(next());
+    else if (a == "--start-quadrants") o.fill.startEveryQuadrant = std::stoi(next()) != 0;
     else if (a == "--lattice") o.fill.latticeStart = std::stoi(next()) != 0;
     else if (a == "--lattice-levels") o.fill.latticeEveryLevel = std::stoi(next()) != 0;
     else if (a == "--meld") o.fill.meldScreen = std::stod(next());

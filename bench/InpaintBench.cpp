@@ -494,6 +494,7 @@ void PrintUsage(std::FILE* to) {
       "  --coarsest-hole-side N, --finest-exemplar-side N, --min-margin N, --rounds N,\n"
       "  --radius N, --passes N, --vote-share F, --blend N, --data-floor F, --search-radius N,\n"
       "  --arcs 0|1, --lead 0|1, --start-guide F, --start-texture F, --start-streak F,\n"
+      "  --start-quadrants 0|1,\n"
       "  --soft-edge-depth N, --arc-band F\n",
       to);
 }
@@ -536,6 +537,7 @@ int main(int argc, char** argv) {
     else if (a == "--fine-from") o.fill.fineTextureFrom = std::stoi(next());
     else if (a == "--start-texture") o.fill.startTextureGain = std::stod(next());
     else if (a == "--start-streak") o.fill.startStreakGain = std::stod(next());
+    else if (a == "--start-quadrants") o.fill.startEveryQuadrant = std::stoi(next()) != 0;
     else if (a == "--lattice") o.fill.latticeStart = std::stoi(next()) != 0;
     else if (a == "--lattice-levels") o.fill.latticeEveryLevel = std::stoi(next()) != 0;
     else if (a == "--gain") o.fill.textureGain = std::stod(next());

@@ -75,6 +75,7 @@ std::optional<OffsetField> StartCoarsest(FillLevel& top, const std::vector<std::
     guide.streaks = streaks.data();
     guide.streakWeight = options.startStreakGain;
   }
+  guide.everyQuadrant = options.startEveryQuadrant;
   if (!lead.order.empty()) {
     guide.lead = lead.order.data();
     guide.leadLine = lead.line.data();

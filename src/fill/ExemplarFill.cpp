@@ -204,6 +204,7 @@ class Filler {
         leadLine_(guide.leadLine),
         streaks_(guide.streakWeight > 0 ? guide.streaks : nullptr),
         streakWeight_(static_cast<float>(guide.streakWeight)),
+        everyQuadrant_(guide.everyQuadrant),
         workers_(options.threads) {
     const std::size_t n = static_cast<std::size_t>(w) * h;
     known_.resize(n);
@@ -238,6 +239,11 @@ class Filler {
 
   void BuildValidCentres();
   bool AnyValidCentreIn(int x0, int y0, int x1, int y1) const;
+  // The valid centres in [x0, x1] x [y0, y1] (with everyQuadrant_ only).
+  std::uint32_t ValidCentresIn(int x0, int y0, int x1, int y1) const;
+  // Whether each quadrant of [x0, x1] x [y0, y1] around the target (px,
+  // py) holds a valid centre, of those at least a patch's radius across.
+  bool EveryQuadrantHoldsOne(int x0, int y0, int x1, int y1, int px, int py) const;
   // Converts the known pixels of rows y0 to y1 to CIELab, once: only the
   // rows that searches reach are ever converted.
   void ConvertRows(int y0, int y1);
@@ -280,6 +286,7 @@ class Filler {
   const std::uint8_t* leadLine_ = nullptr;
   const float* streaks_ = nullptr;
   float streakWeight_ = 0;
+  bool everyQuadrant_ = false;
   RowWorkers workers_;
 
   std::vector<std::uint8_t> known_;
@@ -287,6 +294,9 @@ class Filler {
   // The centres whose patch lies wholly in Φ.
   std::vector<std::uint8_t> validCentre_;
   bool anyValid_ = false;
+  // The valid centres above and left of each pixel, (w + 1) x (h + 1),
+  // row after row; only with everyQuadrant_.
+  std::vector<std::uint32_t> validSum_;
   // CIELab of the known pixels, in the rows converted so far.
   // Left unset where not converted: only the rows that searches reach are
   // written, so a small hole costs the system only their pages.  Nothing
@@ -334,6 +344,16 @@ void Filler::BuildValidCentres() {
       }
     }
   }
+  if (!everyQuadrant_) return;
+  const std::size_t stride = static_cast<std::size_t>(w_) + 1;
+  validSum_.assign(stride * (static_cast<std::size_t>(h_) + 1), 0);
+  for (int y = 0; y < h_; ++y) {
+    std::uint32_t row = 0;
+    for (int x = 0; x < w_; ++x) {
+      row += validCentre_[Index(x, y)];
+      validSum_[(y + 1) * stride + x + 1] = validSum_[y * stride + x + 1] + row;
+    }
+  }
 }
 
 bool Filler::AnyValidCentreIn(int x0, int y0, int x1, int y1) const {
@@ -342,6 +362,26 @@ bool Filler::AnyValidCentreIn(int x0, int y0, int x1, int y1) const {
     if (std::memchr(validCentre_.data() + Index(x0, y), 1, static_cast<std::size_t>(x1 - x0 + 1)))
       return true;
   return false;
+}
+
+std::uint32_t Filler::ValidCentresIn(int x0, int y0, int x1, int y1) const {
+  if (x1 < x0 || y1 < y0) return 0;
+  const std::size_t stride = static_cast<std::size_t>(w_) + 1;
+  return validSum_[(y1 + 1) * stride + x1 + 1] - validSum_[y0 * stride + x1 + 1] -
+         validSum_[(y1 + 1) * stride + x0] + validSum_[y0 * stride + x0];
+}
+
+bool Filler::EveryQuadrantHoldsOne(int x0, int y0, int x1, int y1, int px, int py) const {
+  // A target within a patch's radius of the area's border splits the
+  // square at its first centre.
+  const int xm = std::clamp(px, x0, x1), ym = std::clamp(py, y0, y1);
+  const int xs[2][2] = {{x0, xm - 1}, {xm + 1, x1}};
+  const int ys[2][2] = {{y0, ym - 1}, {ym + 1, y1}};
+  for (const auto& xq : xs)
+    for (const auto& yq : ys)
+      if (xq[1] >= xq[0] + kR && yq[1] >= yq[0] + kR && ValidCentresIn(xq[0], yq[0], xq[1], yq[1]) == 0)
+        return false;
+  return true;
 }
 
 void Filler::SetColour(std::size_t i, TColor c) {
@@ -475,13 +515,20 @@ Best Filler::Search(int px, int py) {
 
 Best Filler::SearchWithin(int px, int py, int radius, std::uint8_t along) {
   int x0, y0, x1, y1;
+  // With everyQuadrant_, once more at most past the first square that
+  // holds a valid centre.
+  bool grown = !everyQuadrant_ || along != 0;
   for (;;) {
     x0 = std::max(kR, px - radius);
     y0 = std::max(kR, py - radius);
     x1 = std::min(w_ - 1 - kR, px + radius);
     y1 = std::min(h_ - 1 - kR, py + radius);
-    if (AnyValidCentreIn(x0, y0, x1, y1)) break;
-    radius *= 2;  // the whole area holds one, so this ends
+    // The whole area holds one, so this ends.
+    if (AnyValidCentreIn(x0, y0, x1, y1)) {
+      if (grown || EveryQuadrantHoldsOne(x0, y0, x1, y1, px, py)) break;
+      grown = true;
+    }
+    radius *= 2;
   }
 
   ConvertRows(y0 - kR, y1 + kR);

@@ -83,6 +83,9 @@ struct FillOptions {
   // the target along the picture's streaks costs this much per pixel
   // squared that it lies off, up to a patch's radius; 0: left out.
   double startStreakGain = 10.0;
+  // The same search's square grows once more where a quadrant of it
+  // holds no valid centre (ExemplarGuide's everyQuadrant).
+  bool startEveryQuadrant = true;
 
   // The coarse-to-fine fill of the whole picture (PictureFill.h).
   // The hole's larger side at the coarsest level, in that level's pixels,
@@ -293,6 +296,15 @@ struct ExemplarGuide {
   const std::uint8_t* leadLine = nullptr;
   const float* streaks = nullptr;  // (ax, ay) per pixel
   double streakWeight = 0;
+  // The search's square, once it holds a valid centre, doubles once more
+  // where one of its four quadrants around the target (of those in the
+  // area) holds none.  Deep in a large hole the first square that holds
+  // a valid centre holds a few, in a corner, and where the hole's fronts
+  // met they copied patches that matched neither side: a dark column in
+  // the petals, a notch in a rail.  Once only: a square grown to the
+  // whole picture finds far patches whose known part matches and whose
+  // rest is an object of its own (a petal's tip in the dark).
+  bool everyQuadrant = false;
 };
 FillOutcome ExemplarFill(Bitmap& result, const std::vector<std::uint8_t>& hole, int width,
                          int height, Grid& grid, int W, int H, FillRecord& record,

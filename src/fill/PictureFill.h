@@ -53,7 +53,11 @@ namespace fillfront {
 //    picture's streaks run (StreakField.h, FillOptions::startStreakGain):
 //    of sources alike by colour it takes the one along the streak
 //    through the target, out to the level's border where the streak is
-//    sure.  A patch
+//    sure.  Its square doubles once more where a quadrant of it around
+//    the target holds no whole patch (FillOptions::startEveryQuadrant):
+//    deep in a large hole the first square that holds one holds a few
+//    in a corner, and where the fronts met they copied patches that
+//    matched neither side.  A patch
 //    search (PatchSearch.h) then finds each of its hole patches' nearest
 //    source in the filled level, starting from the offsets the exemplar
 //    fill copied from; with refineCoarsest, rounds of search and vote

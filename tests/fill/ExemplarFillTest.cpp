@@ -20,10 +20,12 @@ namespace fillfront {
 namespace {
 
 using testing::CoffeeCrop;
+using testing::Disc;
 using testing::FillRun;
 using testing::Mask;
 using testing::Painted;
 using testing::RunFill;
+using testing::StartFill;
 using testing::Textured;
 using testing::WithHole;
 using testing::WithNoiseInHole;
@@ -823,6 +825,38 @@ std::vector<RulesCase> RandomHoles() {
 
 INSTANTIATE_TEST_SUITE_P(RandomHoles, Rules, ::testing::ValuesIn(RandomHoles()),
                          [](const auto& tp) { return tp.param.name; });
+
+// ------------------------------------------------------------ where the fronts meet
+
+// Flat bands 10 pixels high, each its own colour, and a round hole wider
+// than the search's square.  Near its middle the first square that holds a
+// valid centre holds a few, near its corners, rows of other bands away:
+// searched there alone, the middle takes other bands' colours where the
+// fronts meet.  With the square grown once more where a quadrant of it
+// holds no valid centre, each target there finds its own band beside the
+// hole.
+TEST(WhereTheFrontsMeet, TheSearchReachesTheBandsBesideTheHole) {
+  const int w = 240, h = 200, cx = 120, cy = 100;
+  const auto band = [](int, int y) {
+    const int k = y / 10;
+    return RGB(40 + 37 * (k % 6), 60 + 53 * (k % 4), 200 - 29 * (k % 7));
+  };
+  const Bitmap picture = Painted(w, h, band);
+  const Mask hole = Disc(w, h, cx, cy, 62);
+  const auto wrongInTheMiddle = [&](bool everyQuadrant) {
+    ExemplarGuide guide;
+    guide.everyQuadrant = everyQuadrant;
+    const FillRun run = StartFill(picture, hole, guide);
+    EXPECT_EQ(run.outcome, FillOutcome::Filled);
+    int wrong = 0;
+    for (int y = cy - 20; y <= cy + 20; ++y)
+      for (int x = cx - 20; x <= cx + 20; ++x)
+        wrong += std::hypot(x - cx, y - cy) <= 20 && run.result.Pixel(x, y) != band(x, y);
+    return wrong;
+  };
+  EXPECT_EQ(wrongInTheMiddle(true), 0);
+  EXPECT_GT(wrongInTheMiddle(false), 100);
+}
 
 }  // namespace
 }  // namespace fillfront
