@@ -124,18 +124,18 @@ INSTANTIATE_TEST_SUITE_P(
 // one direction, on a few edges.  Unevenly spaced they are a rail's or
 // planks' edges, each guided by one line (its strongest); evenly spaced, a
 // pattern's, left to the repeat offsets as any pattern's edges are.
-struct SoftEdgesCase {
+struct BlurredEdgesCase {
   const char* name;
   std::vector<double> at;  // where each edge crosses, from the line y = 60 + 0.3 x
   bool pattern;
 };
 
-void PrintTo(const SoftEdgesCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BlurredEdgesCase& c, std::ostream* os) { *os << c.name; }
 
-class SoftEdges : public ::testing::TestWithParam<SoftEdgesCase> {};
+class BlurredEdges : public ::testing::TestWithParam<BlurredEdgesCase> {};
 
-TEST_P(SoftEdges, AreAPatternOnlyWhereEvenlySpaced) {
-  const SoftEdgesCase& c = GetParam();
+TEST_P(BlurredEdges, AreAPatternOnlyWhereEvenlySpaced) {
+  const BlurredEdgesCase& c = GetParam();
   const Bitmap picture = Painted(200, 160, [&](int x, int y) {
     const double a = Across(x, y, 60, 0.3);
     double grey = 40;
@@ -164,9 +164,9 @@ TEST_P(SoftEdges, AreAPatternOnlyWhereEvenlySpaced) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, SoftEdges,
-                         ::testing::Values(SoftEdgesCase{"UnevenlySpaced", {-36, -14, 0, 26}, false},
-                                           SoftEdgesCase{"EvenlySpaced", {-24, 0, 24}, true}),
+INSTANTIATE_TEST_SUITE_P(Pictures, BlurredEdges,
+                         ::testing::Values(BlurredEdgesCase{"UnevenlySpaced", {-36, -14, 0, 26}, false},
+                                           BlurredEdgesCase{"EvenlySpaced", {-24, 0, 24}, true}),
                          [](const auto& tp) { return std::string(tp.param.name); });
 
 // ------------------------------------------------------------ finding arcs
