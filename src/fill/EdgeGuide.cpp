@@ -623,11 +623,12 @@ std::vector<GuideLine> FindGuideLines(const FillLevel& finest, const GuideOption
           even = std::fabs(far - near) <= kEvenSpacing * std::min(near, far);
         }
     const int many = options.patternLines;
-    const bool softEdges = static_cast<int>(across.size()) >= many;
-    if (softEdges && (static_cast<int>(edges.size()) >= many || even)) continue;  // a pattern's
+    // As many lines of this direction as a pattern's: a pattern's, or a soft edge's.
+    const bool manyLines = static_cast<int>(across.size()) >= many;
+    if (manyLines && (static_cast<int>(edges.size()) >= many || even)) continue;  // a pattern's
     // Of a soft edge's lines, where its direction has as many as a
     // pattern's, the strongest (found first) alone.
-    const bool weaker = softEdges && std::any_of(kept.begin(), kept.end(), [&](const GuideLine& other) {
+    const bool weaker = manyLines && std::any_of(kept.begin(), kept.end(), [&](const GuideLine& other) {
       return parallel(line, other) &&
              std::fabs(offset(line, other.px - line.px, other.py - line.py)) <= kSameEdgeGap;
     });
