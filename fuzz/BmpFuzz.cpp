@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/BmpReader.h"
@@ -17,9 +18,25 @@ namespace {
 // enough to keep each run quick.
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 24;
 
-std::string IconPath() {
-  static const std::string path = "/tmp/fillfront-fuzz-" + std::to_string(getpid()) + ".ico";
-  return path;
+// The file the icon reader is given, removed when the fuzzer ends.
+class IconFile {
+ public:
+  IconFile()
+      : path_((std::filesystem::temp_directory_path() /
+               ("fillfront-fuzz-" + std::to_string(getpid()) + ".ico"))
+                  .string()) {}
+  ~IconFile() { std::remove(path_.c_str()); }
+  IconFile(const IconFile&) = delete;
+  IconFile& operator=(const IconFile&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+const std::string& IconPath() {
+  static const IconFile file;
+  return file.Path();
 }
 }  // namespace
 
