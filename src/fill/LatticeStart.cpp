@@ -102,11 +102,12 @@ std::optional<KnownGrey> KnownGreyOf(const FillLevel& level) {
 // of it (see LatticePeriod); nothing when it is not.  With `primitive`
 // false, `d` need not be the lattice's shortest step that way: half of it
 // may fit too (a coarser level's period may span two of a finer one's).
+// The fit counts beyond `grain`, what of the difference no copy matches.
 std::optional<double> LatticeError(const FillLevel& level, Point d, const KnownGrey& grey,
-                                   bool primitive = true) {
+                                   bool primitive = true, double grain = 0) {
   std::size_t pairs = 0;
   const double error = PairError(level, d, pairs);
-  if (pairs < grey.enough || error > kLatticeFit * grey.variance) return std::nullopt;
+  if (pairs < grey.enough || error - grain > kLatticeFit * grey.variance) return std::nullopt;
   if (!primitive) return error;
   std::size_t halfPairs = 0;
   const double half = PairError(level, Point{d.x / 2, d.y / 2}, halfPairs);
@@ -159,6 +160,15 @@ std::optional<Point> LatticePeriod(const FillLevel& level, const std::vector<Poi
 std::optional<Point> RefinedPeriod(const FillLevel& level, Point guess) {
   const std::optional<KnownGrey> grey = KnownGreyOf(level);
   if (!grey) return std::nullopt;
+  // Lines along the period (planks) hold a grain along them that no copy
+  // matches at a finer level (a wood's noise): there the fit counts
+  // beyond the grey's difference from one pixel to the next along the
+  // period, up to kLatticeGrain of the variance, where half the period
+  // fits as well.  A lattice of another kind (courses of bricks, whose
+  // half period is the next course) is fitted as it is.
+  std::size_t pairs = 0;
+  const double down = PairError(level, Point{0, 1}, pairs);
+  const double across = PairError(level, Point{1, 0}, pairs);
   std::optional<Point> best;
   double bestError = 0;
   // Of equal fits, the first in this order (row by row from the top left).
@@ -166,7 +176,10 @@ std::optional<Point> RefinedPeriod(const FillLevel& level, Point guess) {
     for (int dx = -kLatticeRefineReach; dx <= kLatticeRefineReach; ++dx) {
       const Point d{guess.x + dx, guess.y + dy};
       if (d.x == 0 && d.y == 0) continue;
-      const std::optional<double> error = LatticeError(level, d, *grey, false);
+      double grain = std::min(std::abs(d.y) >= std::abs(d.x) ? down : across, kLatticeGrain * grey->variance);
+      const double half = PairError(level, Point{d.x / 2, d.y / 2}, pairs);
+      if (pairs < grey->enough || half - grain > kLatticeFit * grey->variance) grain = 0;
+      const std::optional<double> error = LatticeError(level, d, *grey, false, grain);
       if (error && (!best || *error < bestError)) {
         best = d;
         bestError = *error;

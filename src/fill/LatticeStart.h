@@ -41,7 +41,12 @@ std::optional<Point> LatticePeriod(const FillLevel& level, const std::vector<Poi
 // which the known grey repeats best, if it fits as LatticePeriod asks
 // (its half may fit too: a coarse level's period may be two of a finer
 // one's, where one was not a whole number of the coarse level's pixels).
+// Where half the period fits too (lines along it: planks), a finer
+// level's grain along the lines (a wood's noise) is what no copy matches:
+// the fit is taken beyond the grey's own difference from one pixel to the
+// next along the period, that up to kLatticeGrain of the grey's variance.
 inline constexpr int kLatticeRefineReach = 2;
+inline constexpr double kLatticeGrain = 0.25;
 std::optional<Point> RefinedPeriod(const FillLevel& level, Point guess);
 
 // A period to a fraction of a pixel.

@@ -129,6 +129,9 @@ struct RefineCase {
   std::function<TColor(int, int)> paint;
   Point guess;
   std::optional<Point> period;
+  // Where any of several would do (lines repeat at any offset along
+  // them): what the period found must be, in place of `period`.
+  std::function<bool(Point)> isPeriod = nullptr;
 };
 
 void PrintTo(const RefineCase& c, std::ostream* os) { *os << c.name; }
@@ -144,7 +147,9 @@ TEST_P(Refined, FindsThePeriodNearTheGuess) {
   hole.Add(Rect{60, 40, 140, 120});
   const std::optional<Point> period = RefinedPeriod(LevelOf(Painted(200, 160, c.paint), hole), c.guess);
   ASSERT_EQ(period.has_value(), c.period.has_value()) << (period ? period->x : 0) << "," << (period ? period->y : 0);
-  if (period) {
+  if (period && c.isPeriod) {
+    EXPECT_TRUE(c.isPeriod(*period)) << period->x << "," << period->y;
+  } else if (period) {
     EXPECT_EQ(period->x, c.period->x);
     EXPECT_EQ(period->y, c.period->y);
   }
@@ -155,6 +160,32 @@ TColor NoiseAt(int x, int y) {
   return RGB(v, v, v);
 }
 
+// A pixel's own noise of up to 14 levels either way, the same in R, G, B.
+int GrainAt(int x, int y) {
+  return static_cast<int>((static_cast<std::uint32_t>(x * 83492791u ^ y * 2971215073u) * 2654435761u) % 29) - 14;
+}
+
+TColor Grainy(TColor c, int g) {
+  return RGB(std::clamp(RedOf(c) + g, 0, 255), std::clamp(GreenOf(c) + g, 0, 255),
+             std::clamp(BlueOf(c) + g, 0, 255));
+}
+
+// The planks with a finer level's grain: more noise than the fit allows
+// between pixels a period apart, and as much between neighbours.
+TColor GrainyPlankAt(int x, int y) { return Grainy(PlankAt(x, y), GrainAt(x, y)); }
+
+// Courses of bricks 10 pixels high, each brick 24 long and its tone
+// again two courses down, the next course half a brick along, with as
+// much grain: a lattice two courses down whose half (the next course) is
+// unlike it.
+TColor GrainyBrickAt(int x, int y) {
+  const int course = y / 10, along = x + (course % 2) * 12;
+  if (y % 10 < 2 || along % 24 < 2) return Grainy(RGB(190, 185, 175), GrainAt(x, y));
+  const auto h = static_cast<std::uint32_t>(along / 24 * 2 + course % 2 + 1) * 2654435761u;
+  const int tone = static_cast<int>(h >> 26);
+  return Grainy(RGB(120 + tone, 50 + tone / 2, 40 + tone / 3), GrainAt(x, y));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Guesses, Refined,
     ::testing::Values(RefineCase{"Exact", FacadeAt, {14, 0}, Point{14, 0}},
@@ -163,7 +194,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RefineCase{"Downwards", FacadeAt, {1, 17}, Point{0, 18}},
                       RefineCase{"TwoPeriods", FacadeAt, {27, 1}, Point{28, 0}},
                       RefineCase{"HalfAPeriod", FacadeAt, {7, 0}, std::nullopt},
-                      RefineCase{"Noise", NoiseAt, {14, 0}, std::nullopt}),
+                      RefineCase{"Noise", NoiseAt, {14, 0}, std::nullopt},
+                      // The grain along planks is what no copy matches: the
+                      // planks still repeat downwards.
+                      RefineCase{"GrainyPlanks", GrainyPlankAt, {0, 24}, Point{0, 24}, Downwards},
+                      // Courses of bricks are fitted as they are, grain and
+                      // all: theirs is too much.
+                      RefineCase{"GrainyCourses", GrainyBrickAt, {0, 20}, std::nullopt}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 // ------------------------------------------------------------ the fill
