@@ -63,8 +63,9 @@ struct FillSettings {
   // that distance of the hole joins it), so that no fringe of a removed
   // object stays around it.  0 to 1000; 0 fills the mask as it is.
   int grow = 0;
-  // Threads that share the finer levels' work: 0, one per core.  Any number
-  // gives the same bytes.
+  // Threads that share the finer levels' work: 0, as many as the hole's
+  // size is worth (one for every 4000 of its pixels), at most one per core.
+  // Any number gives the same bytes.
   unsigned threads = 0;
 };
 

@@ -211,8 +211,9 @@ struct FillOptions {
   // both sides and carry such an edge on their own, where a line placed to
   // a pixel of that level put it beside where it runs.
   int softEdgeDepth = 12;
-  // Threads for the finer levels; 0: one per core.  Any number gives the
-  // same bytes.
+  // Threads for the finer levels; 0: one for every 4000 of the finest
+  // level's hole pixels, at most one per core (PictureFill.cpp).  Any
+  // number gives the same bytes.
   unsigned refineThreads = 0;
 };
 
