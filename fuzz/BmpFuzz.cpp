@@ -1,42 +1,28 @@
 // Feeds arbitrary bytes to the picture readers: the BMP decoder, and the
 // icon reader through a file when the bytes start like an icon.  Every input
 // must decode or be refused with the program's own exception.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "platform/BmpReader.h"
 #include "platform/Exceptions.h"
 #include "platform/PictureFiles.h"
+#include "support/TempDir.h"
 
 namespace {
 // Pictures of up to 16 million pixels: enough for every header shape, small
 // enough to keep each run quick.
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 24;
 
-// The file the icon reader is given, removed when the fuzzer ends.
-class IconFile {
- public:
-  IconFile()
-      : path_((std::filesystem::temp_directory_path() /
-               ("fillfront-fuzz-" + std::to_string(getpid()) + ".ico"))
-                  .string()) {}
-  ~IconFile() { std::remove(path_.c_str()); }
-  IconFile(const IconFile&) = delete;
-  IconFile& operator=(const IconFile&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
+// The file the icon reader is given, in a folder removed when the fuzzer
+// ends.
 const std::string& IconPath() {
-  static const IconFile file;
-  return file.Path();
+  static const fillfront::testing::TempDir folder;
+  static const std::string path = folder / "icon.ico";
+  return path;
 }
 }  // namespace
 

@@ -33,7 +33,6 @@
 // No trace file is written.  Up to 512 pixels, a picture converts in
 // buffers that the sanitizer's allocator recycles; only square.bmp, which a
 // fill over two levels needs, is larger.
-#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -46,6 +45,7 @@
 #include "batch/ScriptRunner.h"
 #include "fill/FillCommand.h"
 #include "platform/Exceptions.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -54,28 +54,9 @@ using namespace fillfront::batch;
 
 // The folder the scripts save into, removed with what they saved when the
 // fuzzer ends (it would otherwise be left behind by every run).
-class ScratchFolder {
- public:
-  ScratchFolder()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("fillfront-script-fuzz-" + std::to_string(getpid()))) {
-    std::filesystem::create_directories(dir_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& Path() const { return dir_; }
-
- private:
-  std::filesystem::path dir_;
-};
-
 const std::filesystem::path& Scratch() {
-  static const ScratchFolder folder;
-  return folder.Path();
+  static const testing::TempDir folder;
+  return folder.path();
 }
 
 // The views' laid-out size, instead of the window's 342 x 512: as wide as
